@@ -1,6 +1,6 @@
 // Project files on a large project: 20,000 items in 20 bills and 24
 // applications measuring every item (480,000 period_quantities rows). Times
-// the export, reading the file's facts, the import of the file as a new
+// the export, the export dialog's check against the export, reading the file's facts, the import of the file as a new
 // project, the merge of the unchanged file into its project, and copying the
 // project; each reports the peak resident size it reached (peak_MB). Aims:
 // the facts under 2 s, the import under 5 s. And a file of 1.3 MB whose
@@ -8,6 +8,7 @@
 // as too large in under 10 s and under 1 GB.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -109,6 +110,36 @@ void BM_Export(benchmark::State& bench) {
   });
 }
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What the export dialog asks whenever a project is chosen, against the
+// export it stands for: "export_ms" is one export of the same project,
+// "ratio" the check's time over it. Aim: the check a small part of the export.
+void BM_CheckExportAgainstExport(benchmark::State& bench) {
+  using Clock = std::chrono::steady_clock;
+  BenchFiles& b = files();
+  if (!b.check(bench)) return;
+  double check_s = 0, export_s = 0;
+  for (auto _ : bench) {
+    const auto t0 = Clock::now();
+    Envelope asked = call_command(b.state, "check_cvz_export", JsonIn{{"projectId", b.project}});
+    const auto t1 = Clock::now();
+    check_s += std::chrono::duration<double>(t1 - t0).count();
+    bench.PauseTiming();
+    Envelope written = call_command(b.state, "export_cvz",
+                                    JsonIn{{"projectId", b.project}, {"path", (b.dir / "checked.cvz").string()}});
+    export_s += std::chrono::duration<double>(Clock::now() - t1).count();
+    bench.ResumeTiming();
+    if (asked.kind != Envelope::Kind::Ok || written.kind != Envelope::Kind::Ok) {
+      bench.SkipWithError((asked.value.dump() + " " + written.value.dump()).c_str());
+      break;
+    }
+  }
+  const auto n = static_cast<double>(bench.iterations());
+  bench.counters["check_ms"] = check_s * 1000 / n;
+  bench.counters["export_ms"] = export_s * 1000 / n;
+  bench.counters["ratio"] = export_s > 0 ? check_s / export_s : 0;
+}
+BENCHMARK(BM_CheckExportAgainstExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ReadInfo(benchmark::State& bench) {
   timed(bench, "read_cvz_info", [](BenchFiles& b, int) { return JsonIn{{"path", b.file}}; });

@@ -3,7 +3,6 @@
 # engine (it looks for pdf/ next to its own resolved path); bin/corvane is a
 # link to it, which is what the desktop entry starts.
 include(GNUInstallDirs)
-set(CORVANE_INSTALL_DIR lib/corvane)
 install(TARGETS corvane RUNTIME DESTINATION ${CORVANE_INSTALL_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pdf/ DESTINATION ${CORVANE_INSTALL_DIR}/pdf USE_SOURCE_PERMISSIONS)
 file(CREATE_LINK ../${CORVANE_INSTALL_DIR}/corvane ${CMAKE_BINARY_DIR}/corvane-bin-link SYMBOLIC)
@@ -12,9 +11,13 @@ install(FILES assets/desktop/corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR
 install(FILES assets/desktop/corvane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES assets/desktop/corvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Whoever publishes the package: Debian wants an address that reaches them.
-set(CORVANE_PACKAGE_MAINTAINER "Corvane maintainers <maintainers@users.noreply.c-seed-f86a683d.example>"
-    CACHE STRING "Name <address> of the package's maintainer")
+# The changelog is signed by the package's maintainer (CMakeLists.txt); a
+# build without one names the project alone, as no package is made of it.
+if(DEFINED CORVANE_PACKAGE_MAINTAINER)
+  set(CORVANE_CHANGELOG_SIGNATURE "${CORVANE_PACKAGE_MAINTAINER}")
+else()
+  set(CORVANE_CHANGELOG_SIGNATURE "Corvane maintainers")
+endif()
 
 # The manual page and the changelog, compressed as Debian wants them: at the
 # highest level, with no name or time in the header, so a rebuild gives the
@@ -35,7 +38,11 @@ install(FILES assets/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADI
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VENDOR "Corvane")
-set(CPACK_PACKAGE_CONTACT "${CORVANE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${CORVANE_CHANGELOG_SIGNATURE}")
+# Read by cmake/PackageChecks.cmake when CPack starts: no package without a
+# maintainer.
+set(CPACK_CORVANE_MAINTAINER "${CORVANE_PACKAGE_MAINTAINER}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageChecks.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Commercial management of construction contracts")
 set(CPACK_PACKAGE_DESCRIPTION "Bills of quantities, payment applications and certificates, variations,
 subcontracts, schedules, registers, cost control, reports and workbooks,
@@ -49,6 +56,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program goes in stripped; its symbols go to corvane-dbgsym (a .ddeb
 # beside the package), found again by the program's build id.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# CPack writes that package's md5sums with the paths of its staging folder and
+# gives it no copyright or changelog; it is made again once CPack is done.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/RepairDebugPackage.cmake)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "nodejs (>= 18)")
 # The assistant keeps its key in a Secret Service; without one it still runs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring")

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging folder and checks what lands there:
-# the files, the desktop entry, the MIME description, the Debian package (its
-# declared dependencies, its stripped program and symbols apart, lintian
-# without errors) and the installed program serving its page.
-# Reuses the build folder as it is (nothing is compiled).
+# the files, the desktop entry, the MIME description, the program's hardening
+# and that it names no folder of the machine that built it, the Debian
+# packages (the program's declared dependencies, its stripped program and
+# symbols apart, the md5sums of both, lintian without errors or warnings on
+# both) and the installed program serving its page.
+# Reuses the build folder as it is (nothing is compiled); it must have been
+# configured with CORVANE_PACKAGE_MAINTAINER, as no package is made without.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(realpath "${1:-${BUILD_DIR:-build}}")"
@@ -31,6 +34,30 @@ done
 [ -d "$root/lib/corvane/pdf/node_modules/@myriaddreamin/typst-ts-node-compiler" ] || fail "missing the typesetting engine"
 [ "$(readlink "$root/bin/corvane")" = "../lib/corvane/corvane" ] || fail "bin/corvane does not link to the program"
 
+# Built as Debian builds: a position-independent program whose relocations
+# are read-only once every symbol is bound at start, with the stack protector
+# and the checked functions of glibc, and without the compilers' notes; and
+# no path of this machine in it (the sources' or the build's).
+hardened() {
+  local program="$1" dynamic imports
+  dynamic="$(readelf --dynamic --wide "$program")"
+  grep -q 'Type: *DYN' <<<"$(readelf --file-header "$program")" || fail "$program is not position-independent"
+  grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$program is not a position-independent executable"
+  grep -q 'FLAGS_1.*NOW' <<<"$dynamic" || fail "$program does not bind its symbols at start (-z now)"
+  grep -q GNU_RELRO <<<"$(readelf --program-headers --wide "$program")" ||
+    fail "$program has no read-only relocations (-z relro)"
+  imports="$(nm --dynamic --undefined-only "$program")"
+  grep -q ' __stack_chk_fail@' <<<"$imports" || fail "$program has no stack protector"
+  grep -q ' __[a-z]*_chk@' <<<"$imports" || fail "$program uses none of glibc's checked functions"
+  grep -q '\.comment' <<<"$(readelf --section-headers --wide "$program")" &&
+    fail "$program keeps the compilers' notes (.comment)"
+  for path in "$PWD" "$BUILD_DIR"; do
+    grep -qaF "$path" "$program" && fail "$program names $path, a folder of the machine that built it"
+  done
+  return 0
+}
+hardened "$root/lib/corvane/corvane"
+
 desktop-file-validate "$root/share/applications/corvane.desktop"
 grep -qx 'MimeType=application/x-corvane-project;application/x-corvane-workspace;' \
   "$root/share/applications/corvane.desktop" || fail "the desktop entry does not take both file types"
@@ -45,11 +72,26 @@ warnings="$(XDG_DATA_DIRS="$work" XDG_DATA_HOME="$work" update-mime-database "$w
 grep -q 'application/x-corvane-project:\*\.cvz$' "$work/mime/globs2" || fail "*.cvz is not in the MIME globs"
 grep -q 'application/x-corvane-workspace:\*\.cvzdb$' "$work/mime/globs2" || fail "*.cvzdb is not in the MIME globs"
 
+# No package names a maintainer nobody can reach: without one CPack refuses,
+# and so does the configuration when the setting is given empty.
+maintainer_refusal='No package is made without its maintainer: configure the build with -DCORVANE_PACKAGE_MAINTAINER="Name <address>"'
+(cd "$work" && cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/refused" -D CPACK_CORVANE_MAINTAINER= \
+  >"$work/refused.log" 2>&1) && fail "cpack made a package without a maintainer"
+grep -qF "$maintainer_refusal" <(tr -s ' \n' ' ' <"$work/refused.log") ||
+  fail "cpack refused without saying why: $(cat "$work/refused.log")"
+cmake -S . -B "$work/configure" -G Ninja -DCORVANE_PACKAGE_MAINTAINER= >"$work/configure.log" 2>&1 &&
+  fail "an empty CORVANE_PACKAGE_MAINTAINER was taken"
+grep -qF 'CORVANE_PACKAGE_MAINTAINER is empty.' "$work/configure.log" ||
+  fail "an empty CORVANE_PACKAGE_MAINTAINER was refused without saying why: $(cat "$work/configure.log")"
+maintainer="$(sed -n 's/^CORVANE_PACKAGE_MAINTAINER:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")"
+[ -n "$maintainer" ] || fail "the build names no package maintainer: configure it with -DCORVANE_PACKAGE_MAINTAINER=\"Name <address>\""
+
 # The package from the same rules, as it ships, with the libraries the
 # program links and Node.js among its dependencies.
 (cd "$work" && cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) ||
   fail "cpack: $(cat "$work/cpack.log")"
 deb="$(ls "$work"/package/corvane_*.deb)"
+[ "$(dpkg-deb --field "$deb" Maintainer)" = "$maintainer" ] || fail "the package does not name its maintainer, $maintainer"
 info="$(dpkg-deb --info "$deb")"
 depends="$(sed -n 's/^ Depends: //p' <<<"$info")"
 for dep in nodejs libwebkit2gtk-4.1 libsqlite3 libc6; do
@@ -70,16 +112,40 @@ grep -q '\.symtab' <<<"$sections" && fail "the packaged program is not stripped"
 grep -q '\.gnu_debuglink' <<<"$sections" || fail "the packaged program does not name its symbols' file"
 build_id="$(readelf --notes "$program" | sed -n 's/^ *Build ID: //p')"
 [ -n "$build_id" ] || fail "the packaged program has no build id"
-dpkg-deb --extract "$(ls "$work"/package/corvane-dbgsym_*.ddeb)" "$work/dbgsym"
+ddeb="$(ls "$work"/package/corvane-dbgsym_*.ddeb)"
+dpkg-deb --extract "$ddeb" "$work/dbgsym"
 symbols="$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
 [ -f "$symbols" ] || fail "the debug symbols package lacks the program's symbols"
 readelf --section-headers --wide "$symbols" 2>/dev/null | grep -q '\.symtab' || fail "the program's symbols file holds no symbols"
+hardened "$program"
 
-# Debian's own checks of the package: no errors (warnings are shown).
-lint=0
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lint=$?
-grep -v 'running with root privileges' "$work/lintian.log" || true
-[ "$lint" -eq 0 ] || fail "lintian found errors in the package"
+# Each package's md5sums name its installed files, every one of them, so
+# that dpkg --verify checks them all.
+for pkg in "$deb" "$ddeb"; do
+  tree="$work/unpacked"
+  [ "$pkg" = "$ddeb" ] && tree="$work/dbgsym"
+  dpkg-deb --info "$pkg" md5sums >"$work/md5sums"
+  grep -v '^[0-9a-f]\{32\}  usr/' "$work/md5sums" && fail "$(basename "$pkg") lists other paths than its own (above)"
+  (cd "$tree" && md5sum --check --quiet --strict "$work/md5sums") || fail "$(basename "$pkg"): its files do not match its md5sums"
+  listed="$(cut -c35- "$work/md5sums" | sort)"
+  shipped="$(cd "$tree" && find usr -type f | sort)"
+  [ "$listed" = "$shipped" ] || fail "$(basename "$pkg"): its md5sums do not list every file: $(diff <(echo "$listed") <(echo "$shipped"))"
+done
+
+# Debian's own checks of both packages: no errors and no warnings, save the
+# one of a build without debug information (Release) about its symbols file;
+# none of the hardening tags, informational as they are, on the program.
+lintian --fail-on none --info --tag-display-limit 0 "$deb" "$ddeb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian could not check the packages: $(cat "$work/lintian.log")"
+grep -v 'running with root privileges' "$work/lintian.log" >"$work/lintian.tags" || true
+grep '^[EW]: \|\[usr/lib/corvane/corvane\]' "$work/lintian.tags" || true
+allowed='^$'
+if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")" = Release ]; then
+  allowed='^W: corvane-dbgsym: debug-file-with-no-debug-symbols '
+fi
+grep '^[EW]: ' "$work/lintian.tags" | grep -qv "$allowed" && fail "lintian found errors or warnings in the packages"
+grep -E '(hardening-|binary-has-unneeded-section).*\[usr/lib/corvane/corvane\]' "$work/lintian.tags" &&
+  fail "lintian finds the program not hardened as Debian builds"
 
 # The installed program, started from the staging folder, serves its page and
 # its icon; its engine loads under Node.js from where it was installed.
@@ -105,4 +171,4 @@ req = urllib.request.Request(url.split("/?", 1)[0] + "/favicon.ico", headers={"X
 icon = urllib.request.urlopen(req, timeout=10)
 assert icon.status == 200 and icon.headers["Content-Type"] == "image/x-icon", "no icon"
 PY
-echo "check-install: the install, the desktop entry, the MIME description and the package are in order"
+echo "check-install: the install, the desktop entry, the MIME description and the packages are in order"

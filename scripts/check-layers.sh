@@ -122,6 +122,23 @@ if grep -rnE '\bversion\s*=\s*version\s*\+\s*1\b' src --include='*.h' --include=
   status=1
 fi
 
+# Every commit of a write meets the guard of figures sent out: transactions
+# are begun and ended by util/sqlite.cpp alone (Transaction, a statement's
+# own write), whose outermost commit runs the connection's write guard. A
+# transaction statement or a write sent as SQL text past it, or the engine's
+# calls that run SQL, anywhere else would commit around the guard. The few
+# that may: the schema's migrations (run on the opening connection before
+# any write of a program), and reads held open as one snapshot.
+sql_past_guard='"\s*(BEGIN(\s+(DEFERRED|IMMEDIATE|EXCLUSIVE))?(\s+TRANSACTION)?|COMMIT(\s+TRANSACTION)?|END\s+TRANSACTION|SAVEPOINT\s+\w+|RELEASE(\s+SAVEPOINT)?\s+\w+)\s*(;|")'
+engine_calls='\bsqlite3_(exec|step|prepare(16)?(_v[23])?|commit_hook|rollback_hook|wal_hook|update_hook)\b'
+written_past_guard='\.exec(_raw)?\(\s*"\s*(INSERT|UPDATE|DELETE|REPLACE)\b'
+may_bypass='^src/(util/sqlite\.cpp|app/migrations\.cpp|app/backup_files\.cpp|repo/common/read_snapshot\.h):'
+if grep -rnE "$sql_past_guard|$engine_calls|$written_past_guard" src --include='*.h' --include='*.cpp' |
+  grep -vE "$may_bypass"; then
+  echo "a transaction is begun and committed only by src/util/sqlite.cpp, whose commit runs the write guard" >&2
+  status=1
+fi
+
 # A workspace-like file is removed only while held alone (SoleHold,
 # remove_unless_open in util/protected_paths.h): a look with held_open()
 # followed by a remove or a rename in the same function leaves a window in

@@ -9,8 +9,14 @@ bash scripts/format.sh --check
 # A test run builds once from scratch, where compiling in batches costs less
 # than half the CPU time of compiling file by file. The benchmarks are not
 # run here, so they are not built (CORVANE_BUILD_BENCH=ON builds them).
-CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
+# The package the install check makes needs a maintainer. A build folder
+# that names none is given the test run's, which says it reaches nobody
+# (.invalid): never one to publish under, and never over one already chosen.
+if [ -z "${CORVANE_PACKAGE_MAINTAINER:-}" ] && ! grep -qs '^CORVANE_PACKAGE_MAINTAINER:' "$BUILD_DIR/CMakeCache.txt"; then
+  export CORVANE_PACKAGE_MAINTAINER="Corvane test run <test-run@corvane.invalid>"
+fi
+CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
 (cd frontend && npm run --silent check)
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
 (cd frontend && npm run --silent test)

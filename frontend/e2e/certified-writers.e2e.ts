@@ -4,7 +4,9 @@
 // cancel closes the editor on the old value), undo, moving an item to
 // another bill, adopting an analysed rate, accepting a suggested rate,
 // adopting a quotation (whose dialog a cancel leaves usable), Build BOQ
-// items, Edit bill and the contract terms, which name no item. Cancel
+// items, Edit bill and the contract terms, which name no item; and, with the
+// submitted application's retention at its limit, rows pasted into the grid
+// and Baselines → Make contract, whose "Change" goes through. Cancel
 // changes nothing. A deletion of a certified
 // item is refused in the delete question itself. Reopening a partly paid
 // certificate says what was paid. An estimator, who may not see the
@@ -279,6 +281,64 @@ describe("writers of certified items", () => {
     await t.getByRole("button", { name: "Cancel" }).click();
     await t.waitFor({ state: "detached" });
     expect((await ok<{ retentionPct: string }>("get_terms", { projectId })).retentionPct).toBe(before.retentionPct);
+  });
+
+  it("asks before pasted rows and Make contract move the submitted application at its retention limit; Change goes through, Cancel changes nothing", async () => {
+    const p = page();
+    // The retention held at its limit, a share of the contract sum: whatever moves the sum moves No. 2.
+    const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
+    await ok("update_terms", { projectId, version: await at(), terms: { ...terms, retentionPct: "10", retentionLimitPct: "1" }, confirmIssued: true });
+    const title = () => asked().getAttribute("aria-label");
+    const MOVES = `The change moves an application already sent out: ${SUBMITTED} `;
+    const applied = async () => (await ok<{ periods: { no: number; applied: string }[] }>("list_periods", { projectId })).periods.find((x) => x.no === 2)!.applied;
+    const items = async () => (await ok<{ items: { id: number }[] }>("load_boq", { projectId })).items.length;
+
+    // Rows pasted on the bill's band are new items of the bill.
+    await p.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await openWindow(p, "boq");
+    await p.getByRole("button", { name: "Reload", exact: true }).click();
+    const count = await items();
+    const due = await applied();
+    const paste = async () => {
+      await p.locator(".boq-bill").first().click();
+      await p.evaluate(() => navigator.clipboard.writeText("A9\tPlaster\tm2\t100\t25\n"));
+      await p.keyboard.press("Control+v");
+      await expect.poll(() => asked().textContent()).toContain(MOVES);
+    };
+    await paste();
+    expect(await title()).toBe("Change a submitted application");
+    const named = /No\. 2 \(submitted\) ([\d,.]+) → ([\d,.]+)/.exec((await asked().textContent())!)!;
+    expect(named[1].replace(/,/g, "")).toBe(due);
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => asked().count()).toBe(0);
+    expect(await items()).toBe(count);
+    expect(await applied()).toBe(due);
+    await paste();
+    await asked().getByRole("button", { name: "Change" }).click();
+    await expect.poll(items).toBe(count + 1);
+    expect(await applied()).toBe(named[2].replace(/,/g, ""));
+
+    // The first baseline is the contract one; a later one, of a BoQ moved on, made the contract one fixes the sum at its total.
+    await ok("create_baseline", { projectId, name: "Contract" });
+    await ok("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a3, field: "rate", value: "900" }], confirmIssued: true });
+    await ok("create_baseline", { projectId, name: "Tender" });
+    await openWindow(p, "codes");
+    await p.getByTestId("codes-window").getByRole("tab", { name: "Baselines", exact: true }).click();
+    const tender = p.locator('tr[data-baseline="Tender"]');
+    const moved = await applied();
+    await tender.getByRole("button", { name: "Make contract" }).click();
+    await expect.poll(() => asked().textContent()).toContain(MOVES);
+    expect(await title()).toBe("Change a submitted application");
+    await asked().getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => asked().count()).toBe(0);
+    expect(await tender.locator(".tag").count()).toBe(0);
+    expect(await applied()).toBe(moved);
+    await tender.getByRole("button", { name: "Make contract" }).click();
+    await expect.poll(() => asked().textContent()).toContain(MOVES);
+    const contract = /No\. 2 \(submitted\) [\d,.]+ → ([\d,.]+)/.exec((await asked().textContent())!)!;
+    await asked().getByRole("button", { name: "Change" }).click();
+    await expect.poll(() => tender.locator(".tag").textContent()).toBe("contract");
+    expect(await applied()).toBe(contract[1].replace(/,/g, ""));
   });
 
   it("says what was paid before a certificate is reopened", async () => {

@@ -19,6 +19,8 @@ describe("gate", () => {
     const { page } = browser;
     await page.goto(server.url);
     await page.getByTestId("workspace-screen").waitFor();
+    // The cookie is set: the token has left the address (and the history).
+    expect(page.url()).toBe(`${server.origin}/`);
     // Nothing recent and nothing open: the screen starts on creating.
     expect(await label("Name").inputValue()).toBe("My company");
     expect(await label("Currency").inputValue()).toBe("SAR");
@@ -90,8 +92,7 @@ describe("gate", () => {
 
   it("walks a new user through the forced password change, with only the windows of their role", async () => {
     const { page } = browser;
-    const made = await page.evaluate(async () => {
-      const token = new URLSearchParams(location.search).get("token") ?? "";
+    const made = await page.evaluate(async (token) => {
       const res = await fetch("/invoke/create_user", {
         method: "POST",
         headers: { "X-Corvane-Token": token },
@@ -101,7 +102,7 @@ describe("gate", () => {
         }),
       });
       return res.json();
-    });
+    }, server.token);
     expect(made).toHaveProperty("ok");
     await chooseMenu(page, "File", "Sign out");
     await signIn(page, "sam", "temporary pw 1");
@@ -132,7 +133,7 @@ describe("gate", () => {
     await label("Workspace file").fill(missing);
     await snap(page, "08-workspace-open");
     await button("Open").click();
-    await expect.poll(() => page.getByTestId("workspace-error").textContent()).toBe(`The file ${missing} does not exist.`);
+    await expect.poll(() => page.getByTestId("workspace-error").textContent()).toBe(`${missing} does not exist.`);
     // A failed open has closed the workspace: the screen now starts afresh.
     await page.locator(".recent-item").click();
     await page.getByTestId("sign-in-screen").waitFor();

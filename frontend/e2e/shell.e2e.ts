@@ -100,11 +100,10 @@ describe("shell", () => {
 
   it("follows a background job in the status bar", async () => {
     const { page } = browser;
-    const started = await page.evaluate(async () => {
-      const token = new URLSearchParams(location.search).get("token") ?? "";
+    const started = await page.evaluate(async (token) => {
       const res = await fetch("/invoke/start_export_self_check", { method: "POST", headers: { "X-Corvane-Token": token }, body: "{}" });
       return res.json();
-    });
+    }, server.token);
     expect(typeof started.ok).toBe("string");
     const summary = page.getByTestId("job-summary");
     await expect.poll(() => summary.textContent()).toMatch(/^Export self-check: (done|failed)/);

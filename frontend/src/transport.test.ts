@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bodyText } from "./transport";
+import { bodyText, tokenOfAddress } from "./transport";
 
 // A response whose body arrives in the given pieces of bytes.
 function inPieces(bytes: Uint8Array, cuts: number[]): Response {
@@ -36,5 +36,17 @@ describe("bodyText", () => {
     const odd = [new Uint8Array([0xef, 0xbb, 0xbf, 0x7b, 0x7d]), new Uint8Array([0x22, 0xff, 0x22]), new Uint8Array([])];
     for (const b of odd) expect(await bodyText(inPieces(b, b.length > 1 ? [1] : []))).toBe(await new Response(b).text());
     expect(await bodyText(new Response(null))).toBe("");
+  });
+});
+
+describe("tokenOfAddress", () => {
+  const page = "http://127.0.0.1:41234";
+  it.each([
+    ["the token alone", `${page}/?token=abc`, "abc", "/"],
+    ["the token among other settings", `${page}/?idleMs=500&token=abc#top`, "abc", "/?idleMs=500#top"],
+    ["an empty token", `${page}/?token=`, "", "/"],
+    ["no token (a reload)", `${page}/?idleMs=500`, "", null],
+  ])("takes %s out of the address", (_, href, token, rest) => {
+    expect(tokenOfAddress(href)).toEqual({ token, rest });
   });
 });

@@ -32,8 +32,33 @@ export function isDesktop(): boolean {
   return Boolean(window.webkit?.messageHandlers?.invoke);
 }
 
+// The token the loopback server put in the page's address, and the address
+// without it (null when it had none), in the form history.replaceState takes.
+export function tokenOfAddress(href: string): { token: string; rest: string | null } {
+  const url = new URL(href);
+  if (!url.searchParams.has("token")) return { token: "", rest: null };
+  const token = url.searchParams.get("token") ?? "";
+  url.searchParams.delete("token");
+  return { token, rest: url.pathname + url.search + url.hash };
+}
+
+// The server set its cookie with the page, so the token leaves the address
+// bar and the history as soon as it is read; requests carry it from memory.
+// After a reload the address has none and the cookie stands in.
+let pageToken: string | null = null;
 function token(): string {
-  return new URLSearchParams(window.location.search).get("token") ?? "";
+  if (pageToken === null) {
+    const { token, rest } = tokenOfAddress(window.location.href);
+    pageToken = token;
+    if (rest !== null) window.history.replaceState(window.history.state, "", rest);
+  }
+  return pageToken;
+}
+
+// An empty header would be refused, where the cookie is taken.
+function tokenHeader(): Record<string, string> {
+  const t = token();
+  return t ? { "X-Corvane-Token": t } : {};
 }
 
 // The body as text, read as bytes and decoded once at the end: text()
@@ -71,7 +96,7 @@ export async function shellService<T>(name: string, args: unknown): Promise<T> {
   } else {
     const res = await fetch(`/shell/${name}`, {
       method: "POST",
-      headers: { "Content-Type": "application/json", "X-Corvane-Token": token() },
+      headers: { "Content-Type": "application/json", ...tokenHeader() },
       body: JSON.stringify(args ?? {}),
     });
     answer = answerOf(await res.text(), `${res.status} ${res.statusText}`);
@@ -93,16 +118,17 @@ export function connect(): void {
     });
     return;
   }
+  const events = token() ? `/events?token=${encodeURIComponent(token())}` : "/events";
   setTransport(async (name, args) => {
     const res = await fetch(`/invoke/${name}`, {
       method: "POST",
-      headers: { "Content-Type": "application/json", "X-Corvane-Token": token(), "X-Corvane-Answer": "rows" },
+      headers: { "Content-Type": "application/json", "X-Corvane-Answer": "rows", ...tokenHeader() },
       body: JSON.stringify(args ?? {}),
     });
     // The server answers a refused request (token, host) in plain text.
     return fromRows(answerOf(await bodyText(res), `${res.status} ${res.statusText}`));
   });
-  const source = new EventSource(`/events?token=${encodeURIComponent(token())}`);
+  const source = new EventSource(events);
   source.onmessage = (m) => {
     const data = JSON.parse(m.data) as { event: string; payload: unknown };
     deliver(data.event, data.payload);

@@ -15,13 +15,13 @@ namespace corvane {
 
 // Written with all seven keys in this order; read with all seven required and
 // any other key ignored. hasKey and consent are worked out on every load.
-#define AI_SETTINGS_FIELDS(F)          \
-  F(bool, enabled, "enabled")          \
-  F(std::string, style, "style")       \
-  F(std::string, endpoint, "endpoint") \
-  F(std::string, model, "model")       \
-  F(int32_t, max_tokens, "maxTokens")  \
-  F(bool, has_key, "hasKey")           \
+#define AI_SETTINGS_FIELDS(F)                    \
+  F(bool, enabled, "enabled")                    \
+  F(std::string, style, "style", Id)             \
+  F(std::string, endpoint, "endpoint", Id(2000)) \
+  F(std::string, model, "model", Id)             \
+  F(int32_t, max_tokens, "maxTokens")            \
+  F(bool, has_key, "hasKey")                     \
   F(bool, consent, "consent")
 CVZ_RECORD(AiSettings, AI_SETTINGS_FIELDS)
 

@@ -34,6 +34,8 @@ std::optional<SqlError> init_connection(Connection& c) {
                           "PRAGMA cache_size = -32768"}) {
     if (auto e = c.exec_raw(sql)) return e;
   }
+  // Every write to the workspace meets the guard of figures sent out.
+  c.arm_write_guard();
   return std::nullopt;
 }
 

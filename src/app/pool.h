@@ -105,7 +105,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   std::thread checkpointer_;
 };
 
-// The pragmas every workspace connection starts with.
+// The pragmas every workspace connection starts with; then it is armed with
+// the write guard (util/sqlite.h).
 std::optional<SqlError> init_connection(Connection& c);
 
 // The error of a connection that did not come in time; `last_error` is the

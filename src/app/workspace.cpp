@@ -69,7 +69,7 @@ WorkspaceError WorkspaceError::pool(const PoolError& e) {
 }
 
 WorkspaceError WorkspaceError::missing(const fs::path& file) {
-  return {Kind::Missing, "The file " + display_path(file) + " does not exist."};
+  return {Kind::Missing, display_path(file) + " does not exist."};
 }
 
 WorkspaceError WorkspaceError::no_locks(const fs::path& file) { return {Kind::NoLocks, no_locks_words(file)}; }
@@ -626,7 +626,7 @@ Status open_workspace_db(AppState& state, const fs::path& path, const std::optio
   close_locked(state);
   CVZ_TRY_STATUS(claimed);
   if (create && !claim.marker.taken())
-    return CommandError::invalid("The file " + display_path(path) + " already exists. Choose another name.");
+    return CommandError::database("file error: a file with this name already exists");
 
   WorkspaceFile file;
   if (create) file.marker = std::move(claim.marker);

@@ -81,7 +81,7 @@ struct WorkspaceError {
   static WorkspaceError integrity(std::string t) { return {Kind::Integrity, std::move(t)}; }
   static WorkspaceError io(const std::error_code& ec) { return {Kind::Io, ec.message()}; }
   static WorkspaceError io(std::string t) { return {Kind::Io, std::move(t)}; }
-  // "The file … does not exist.": not there, or removed before the open
+  // "{path} does not exist.": not there, or removed before the open
   // held it.
   static WorkspaceError missing(const std::filesystem::path& file);
   // "The folder … does not support file locks.", the workspace's folder.

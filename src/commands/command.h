@@ -1,7 +1,7 @@
 // How an area writes its commands: an argument record declared once with
 // CVZ_ARGS, a body that takes the record, and a row that names the command.
 //
-//   #define LOAD_BOQ_ARGS(F) F(int32_t, project_id, "projectId")
+//   #define LOAD_BOQ_ARGS(F) F(int32_t, project_id, "projectId") F(std::string, note, "note", Note)
 //   CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
 //
 //   Result<BoqView> cmd_load_boq(CommandContext& ctx, const LoadBoqArgs& a) {...}
@@ -9,7 +9,8 @@
 //   t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals."));
 //
 // The record gives the strict reader (keys in declaration order, the first
-// bad one is the rejection), the keys the table lists and the TypeScript
+// bad one is the rejection), the rule of each text by its kind (last in its
+// field, util/text_rule.h), the keys the table lists and the TypeScript
 // argument type; the body's return type gives the result type. A body that
 // returns Status answers null.
 #pragma once
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include "commands/command_table.h"
-#include "util/write_confirmation.h"
 
 namespace corvane {
 
@@ -97,11 +97,6 @@ template <auto Body>
 Result<std::string> run_body(CommandContext& ctx, std::any& args) {
   using Traits = BodyTraits<decltype(Body)>;
   auto& a = *std::any_cast<typename Traits::Args>(&args);
-  // A command that may move figures sent out carries the caller's answer to
-  // the question; its writes read it from here.
-  bool confirmed = false;
-  if constexpr (requires { a.confirm_issued; }) confirmed = a.confirm_issued.value_or(false);
-  const IssuedChangeConfirmation confirmation(confirmed);
   return AnswerTraits<typename Traits::Answer>::text(Body(ctx, std::move(a)), ctx.form);
 }
 
@@ -115,6 +110,16 @@ Json args_json(const std::any& args) {
   Json out = Json::object();
   ArgsCodec<Args>::write(out, *std::any_cast<Args>(&args));
   return out;
+}
+
+template <class Args>
+std::optional<CommandError> check_texts(const std::any& args) {
+  return ArgsCodec<Args>::check_texts(*std::any_cast<Args>(&args));
+}
+
+template <class Args>
+ArgSample sample_args() {
+  return ArgsCodec<Args>::sample();
 }
 
 }  // namespace args_detail
@@ -133,7 +138,9 @@ CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode
           &args_detail::run_body<Body>,
           &args_detail::args_ts<Args>,
           &args_detail::AnswerTraits<typename Traits::Answer>::ts,
-          &args_detail::args_json<Args>};
+          &args_detail::args_json<Args>,
+          &args_detail::check_texts<Args>,
+          &args_detail::sample_args<Args>};
 }
 
 // The argument record of a command that takes none.
@@ -144,26 +151,24 @@ struct ArgsCodec<NoArgs> {
   static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
   static void write(Json&, const NoArgs&) {}
   static std::string ts(TsEmitter&) { return "{}"; }
+  static std::optional<CommandError> check_texts(const NoArgs&) { return std::nullopt; }
+  static ArgSample sample() { return {Json::object(), {}}; }
 };
 
 }  // namespace corvane
 
-// The argument of every command whose write may move what an application
-// already sent out values: true once the user has answered the question the
-// refusal raised. Listed last in the command's argument record.
-#define CVZ_CONFIRM_ISSUED_ARG(F) F(std::optional<bool>, confirm_issued, "confirmIssued")
-
-#define CVZ_ARG_KEY(type, name, key) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
-#define CVZ_ARG_READ(type, name, key) \
+#define CVZ_ARG_KEY(type, name, key, ...) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
+#define CVZ_ARG_READ(type, name, key, ...) \
   if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
-#define CVZ_ARG_TS(type, name, key) decl += ::corvane::args_detail::ts_field<type>(e, key);
-#define CVZ_ARG_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_ARG_TS(type, name, key, ...) decl += ::corvane::args_detail::ts_field<type>(e, key);
+#define CVZ_ARG_WRITE(type, name, key, ...) ::corvane::Codec<type>::write(out[key], v.name);
 
 // Use inside namespace corvane.
 #define CVZ_ARGS(Name, FIELDS)                                                                                \
   struct Name {                                                                                               \
     FIELDS(CVZ_REC_MEMBER)                                                                                    \
   };                                                                                                          \
+  CVZ_RECORD_FIELDS(Name, FIELDS)                                                                             \
   template <>                                                                                                 \
   struct ArgsCodec<Name> {                                                                                    \
     static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                            \
@@ -172,6 +177,17 @@ struct ArgsCodec<NoArgs> {
       return std::nullopt;                                                                                    \
     }                                                                                                         \
     static void write(::corvane::Json& out, const Name& v) { FIELDS(CVZ_ARG_WRITE) }                          \
+    static std::optional<::corvane::CommandError> check_texts(const Name& v) {                                \
+      return ::corvane::record_text_refusal(v);                                                               \
+    }                                                                                                         \
+    static ::corvane::ArgSample sample() {                                                                    \
+      Name v{};                                                                                               \
+      ::corvane::record_texts::SampleWalk w;                                                                  \
+      ::corvane::record_texts::walk(w, "", v, nullptr);                                                       \
+      ::corvane::Json out = ::corvane::Json::object();                                                        \
+      write(out, v);                                                                                          \
+      return {std::move(out), std::move(w.texts)};                                                            \
+    }                                                                                                         \
     static std::string ts(::corvane::TsEmitter& e) {                                                          \
       if (e.claim(#Name)) {                                                                                   \
         std::string decl = "export interface " #Name " {\n";                                                  \

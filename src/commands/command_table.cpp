@@ -5,11 +5,130 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "commands/areas.h"
 #include "commands/command.h"
 
 namespace corvane {
+
+// The commands past the session gate that write nothing to the workspace:
+// they read, or write only a file the user chose. Every other one may write,
+// and its bindings offer the answer to the question of figures sent out; a
+// new command is a writer until it is listed here.
+const std::set<std::string_view>& reading_commands() {
+  static const std::set<std::string_view> reads = {
+      "adoption_rates",
+      "ai_ask",
+      "ai_audit_narrative",
+      "ai_read_boq",
+      "ai_read_contract",
+      "ai_suggest_rate",
+      "applications_moved_by",
+      "attendance_month",
+      "audit_report",
+      "basis_summary",
+      "build_report",
+      "compare_baseline",
+      "consolidated_boq",
+      "cost_categories",
+      "count_code_uses",
+      "count_item_links",
+      "current_session",
+      "download_dashboard_inputs",
+      "draft_notice",
+      "new_register_ref",
+      "start_export_self_check",
+      "export_adjudication",
+      "export_boq_excel",
+      "export_calendar_excel",
+      "export_commercial_audit",
+      "export_cvz",
+      "export_dashboard",
+      "export_ipc_excel",
+      "export_notice_letter",
+      "export_register",
+      "export_sc_cert_excel",
+      "export_vo_register",
+      "forensic_compare",
+      "get_ai_settings",
+      "get_cash_flow",
+      "get_cost_report",
+      "get_cvr",
+      "get_dashboard",
+      "get_dashboard_layout",
+      "get_distribution",
+      "get_earned_value",
+      "get_eng",
+      "get_eps_tree",
+      "get_page_setup",
+      "get_period",
+      "get_project",
+      "get_project_defaults",
+      "get_qs_calendar",
+      "get_quote_package",
+      "get_rate_analysis",
+      "get_sc_cert",
+      "get_schedule_mapping",
+      "get_subcontract",
+      "get_tender",
+      "get_terms",
+      "get_thresholds",
+      "get_user_settings",
+      "get_variation",
+      "issued_items_of_project",
+      "latest_commercial_audit",
+      "latest_import_report",
+      "list_backups",
+      "list_baselines",
+      "list_code_types",
+      "list_dashboard_inputs",
+      "list_expenses",
+      "list_filters",
+      "list_instructions",
+      "list_irs",
+      "list_issues",
+      "list_item_choices",
+      "list_layouts",
+      "list_milestones",
+      "list_notice_templates",
+      "list_notices",
+      "list_payments",
+      "list_periods",
+      "list_productivity",
+      "list_project_members",
+      "list_quote_packages",
+      "list_rate_analyses",
+      "list_rate_library",
+      "list_register",
+      "list_reports",
+      "list_resources",
+      "list_roles",
+      "list_schedules",
+      "list_sheets",
+      "list_subcontractors",
+      "list_subcontracts",
+      "list_sums",
+      "list_udfs",
+      "list_users",
+      "list_variations",
+      "load_boq",
+      "preview_boq_import",
+      "preview_boq_updates",
+      "project_holdings",
+      "project_version_of",
+      "read_cvz_info",
+      "schedule_health_check",
+      "start_project_backup",
+      "start_report_export",
+      "subcontract_defaults",
+      "suggest_rates",
+      "user_directory",
+      "verify_sc_application",
+  };
+  return reads;
+}
+
 namespace {
 
 std::vector<CommandSpec> build_table() {
@@ -67,6 +186,7 @@ std::vector<CommandSpec> build_table() {
   add_assistant_settings_commands(t);
   add_assistant_request_commands(t);
   add_files_demo_commands(t);
+  for (CommandSpec& c : t) c.writes = c.gate == Gate::Session && !reading_commands().contains(c.name);
   return t;
 }
 

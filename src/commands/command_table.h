@@ -7,6 +7,7 @@
 
 #include <any>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/app_state.h"
 #include "auth/session.h"
 #include "util/record.h"
+#include "util/record_texts.h"
 #include "util/result.h"
 
 namespace corvane {
@@ -63,9 +65,30 @@ struct CommandSpec {
   // (a record sent as an array of its fields included), for the checks every
   // command's texts pass.
   Json (*args_json)(const std::any& args) = nullptr;
+  // The first text of the record read_args made that breaks the rule of its
+  // field's kind, declared with the record (util/text_rule.h).
+  std::optional<CommandError> (*check_texts)(const std::any& args) = nullptr;
+  // The argument record as a sample every reader takes (each list with one
+  // element, each optional value present, each code its first) and where
+  // each of its texts and codes sits, for the table test of the reader.
+  ArgSample (*sample_args)() = nullptr;
+  // Whether the command may write to a project, and so meet the guard of
+  // figures sent out: every command past the session gate that is not one
+  // of the table's reads (command_table.cpp). Its bindings offer the answer
+  // to the question (kConfirmIssuedKey).
+  bool writes = false;
 };
+
+// The argument by which a call sent again after its user answered "Change"
+// to the question a refused write raised says so. It belongs to the call, not
+// to the command: the dispatcher takes it from any command's arguments before
+// the command's own record reads them, and sets the confirmation
+// (util/write_confirmation.h) for that body.
+inline constexpr std::string_view kConfirmIssuedKey = "confirmIssued";
 
 const std::vector<CommandSpec>& command_table();
 const CommandSpec* find_command(std::string_view name);
+// The names of the commands past the session gate that write nothing.
+const std::set<std::string_view>& reading_commands();
 
 }  // namespace corvane

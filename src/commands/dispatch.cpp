@@ -10,10 +10,11 @@
 #include <thread>
 
 #include "app/workspace.h"
-#include "commands/argument_texts.h"
 #include "commands/command.h"
 #include "commands/command_error.h"
 #include "util/decimal.h"
+#include "util/text.h"
+#include "util/write_confirmation.h"
 
 namespace corvane {
 
@@ -57,9 +58,12 @@ std::atomic<int> g_async_running{0};
 std::mutex g_async_mu;
 std::condition_variable g_async_cv;
 
-Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, TextForm form) {
+Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, TextForm form, bool confirmed) {
   CommandContext ctx{state};
   ctx.form = form;
+  // The call's answer to the question of figures sent out, for this body's
+  // writes alone.
+  const IssuedChangeConfirmation confirmation(confirmed);
   std::optional<GateResult> gate;
   try {
     if (spec.gate != Gate::None) {
@@ -217,27 +221,45 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   if (!spec) return false;
   if (repeated) {
     const std::string& argument = repeated->path.empty() ? repeated->key : repeated->path.front();
-    respond({Envelope::Kind::Rejected,
-             args_detail::rejection_prefix(argument, spec->name) + "duplicate field `" + repeated->key + "`"});
+    respond({Envelope::Kind::Rejected, args_detail::rejection_prefix(quoted_input(argument), spec->name) +
+                                           "duplicate field `" + quoted_input(repeated->key) + "`"});
     return true;
   }
+  // The answer to the question is the call's, whatever the command: taken
+  // out before the command's own record reads the rest.
+  bool confirmed = false;
+  const JsonIn* own = &args;
+  JsonIn without;
+  if (args.is_object()) {
+    if (auto it = args.find(std::string(kConfirmIssuedKey)); it != args.end()) {
+      std::optional<bool> answer;
+      if (auto e = Codec<std::optional<bool>>::read(*it, answer)) {
+        respond({Envelope::Kind::Rejected, args_detail::rejection_prefix(kConfirmIssuedKey, spec->name) + *e});
+        return true;
+      }
+      confirmed = answer.value_or(false);
+      without = args;
+      without.erase(std::string(kConfirmIssuedKey));
+      own = &without;
+    }
+  }
   std::any record;
-  if (auto problem = spec->read_args(spec->name, args, record)) {
+  if (auto problem = spec->read_args(spec->name, *own, record)) {
     respond({Envelope::Kind::Rejected, *problem});
     return true;
   }
-  if (auto refusal = argument_text_refusal(spec->args_json(record))) {
+  if (auto refusal = spec->check_texts(record)) {
     respond({Envelope::Kind::Error, command_error_to_json(*refusal)});
     return true;
   }
   if (spec->mode == Mode::Sync) {
-    respond(run_command(state, *spec, record, form));
+    respond(run_command(state, *spec, record, form, confirmed));
     return true;
   }
   // Asynchronous commands answer when their task ends; the caller goes on.
   ++g_async_running;
-  std::thread([&state, spec, record = std::move(record), respond = std::move(respond), form]() mutable {
-    respond(run_command(state, *spec, record, form));
+  std::thread([&state, spec, record = std::move(record), respond = std::move(respond), form, confirmed]() mutable {
+    respond(run_command(state, *spec, record, form, confirmed));
     {
       std::lock_guard lock(g_async_mu);
       --g_async_running;

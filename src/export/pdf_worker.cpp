@@ -192,13 +192,13 @@ Result<TypesetPdf> run_one(const std::string& request, const std::string& engine
 
 std::string pdf_engine_dir() {
   if (const char* dir = std::getenv("CORVANE_PDF_ENGINE_DIR"); dir && *dir) return dir;
+  // Never a folder of the machine that built the program: a package's
+  // program would look into whatever lies at that path on another one.
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const auto& dir : {exe.parent_path() / "pdf", exe.parent_path().parent_path() / "pdf"})
-      if (std::filesystem::is_directory(dir / "node_modules", ec)) return dir.string();
-  }
-  return std::string(report_engine_build_dir());
+  if (!ec && std::filesystem::is_directory(exe.parent_path() / "pdf" / "node_modules", ec))
+    return (exe.parent_path() / "pdf").string();
+  return std::string(report_engine_install_dir());
 }
 
 Result<std::vector<TypesetPdf>> run_pdf_workers(std::size_t count,

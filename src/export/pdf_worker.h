@@ -29,7 +29,8 @@ struct TypesetPdf {
 };
 
 // The folder holding the engine (node_modules): CORVANE_PDF_ENGINE_DIR when
-// set, else "pdf" beside the program or its parent folder, else the build's.
+// set, else "pdf" beside the program, else the install's (lib/corvane/pdf
+// under the install prefix).
 std::string pdf_engine_dir();
 
 // Asked of a running layout every poll; true kills its processes.

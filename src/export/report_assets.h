@@ -16,8 +16,9 @@ struct ReportAsset {
 
 const std::vector<ReportAsset>& report_assets();
 
-// Where the build put the typesetting engine (its pdf/ folder).
-std::string_view report_engine_build_dir();
+// Where an install puts the typesetting engine (its pdf/ folder), under the
+// install prefix the build was configured with.
+std::string_view report_engine_install_dir();
 
 // The bytes of the named asset; empty when there is none of that name.
 std::string_view report_asset(std::string_view name);

@@ -483,6 +483,8 @@ Result<BoqDocument> read_document(WorkbookReader& reader) {
     preview.findings.insert(preview.findings.end(), std::make_move_iterator(result.findings.begin()),
                             std::make_move_iterator(result.findings.end()));
   }
+  // A text the save would refuse is named at its row before the save is offered.
+  if (!name_texts_breaking_rules(preview, &budget)) return budget.refusal();
   if (preview.rows.empty()) {
     // Nothing read is no preview to offer. "No rows" alone would send the
     // user looking for a missing header row when a sheet could not be read

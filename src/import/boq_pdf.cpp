@@ -145,6 +145,8 @@ ImportPreview build_pdf_boq_preview(const std::vector<PdfBoqLine>& lines, uint64
     out.bills.push_back(std::move(b.bill));
   }
 
+  // A text the save would refuse is named at its row before the save is offered.
+  name_texts_breaking_rules(out);
   if (out.rows.empty()) {
     out.findings.push_back({FindingSeverity::Bad, "PDF",
                             "No BOQ items were recognised in " + std::to_string(page_count) + " page(s).",

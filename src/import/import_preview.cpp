@@ -1,6 +1,10 @@
 #include "import/import_preview.h"
 
+#include <algorithm>
+
 #include "import/workbook_reader.h"
+#include "util/record_texts.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -49,6 +53,68 @@ std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& prev
     if (f.severity.value() == FindingSeverity::Bad) return CommandError::invalid(f.area + ": " + f.text + " " + f.fix);
   }
   return std::nullopt;
+}
+
+namespace {
+
+constexpr char kCorrectInFile[] = "Correct it in the file and import it again.";
+// What a finding's index in a row's list of findings takes, as the budget counts it.
+constexpr uint64_t kFindingIndexBytes = sizeof(int32_t) + 11;
+
+}  // namespace
+
+bool name_texts_breaking_rules(ImportPreview& preview, ImportBudget* budget) {
+  std::vector<ImportRowRead>* read =
+      preview.rows_read && preview.rows_read->size() == preview.rows.size() ? &*preview.rows_read : nullptr;
+  // Adds the finding at `place`, or at `fallback` where the place itself
+  // breaks the rule of a finding's area; beside the rows `beside` gives,
+  // where the preview tells where its rows stand.
+  const auto name = [&](std::string place, std::string fallback, const CommandError& broken, auto&& beside) {
+    const auto at = static_cast<int32_t>(std::min<size_t>(preview.findings.size(), INT32_MAX));
+    ImportFinding finding{FindingSeverity::Bad, std::move(place), broken.message, kCorrectInFile};
+    // Swapped, not assigned: assigned, a short text keeps the long one's buffer.
+    if (record_text_refusal(finding)) finding.area.swap(fallback);
+    preview.findings.push_back(std::move(finding));
+    uint64_t bytes = preview_bytes(preview.findings.back());
+    if (read) {
+      beside([&](size_t row) {
+        auto& own = (*read)[row].findings;
+        own.insert(own.begin(), at);
+        bytes += kFindingIndexBytes;
+      });
+    }
+    return !budget || budget->add_bytes(bytes);
+  };
+
+  // The readers' findings quote the file's cells: one that breaks its rule
+  // is named where it stands, beside the rows it is about.
+  const size_t given = preview.findings.size();
+  for (size_t f = 0; f < given; ++f) {
+    const auto broken = record_text_refusal(preview.findings[f]);
+    if (!broken) continue;
+    const auto about_it = [&](auto&& place_beside) {
+      for (size_t row = 0; row < read->size(); ++row) {
+        const auto& own = (*read)[row].findings;
+        if (std::find(own.begin(), own.end(), static_cast<int32_t>(f)) != own.end()) place_beside(row);
+      }
+    };
+    if (!name(preview.findings[f].area, "BOQ file", *broken, about_it)) return false;
+  }
+  for (size_t i = 0; i < preview.rows.size(); ++i) {
+    auto broken = record_text_refusal(preview.rows[i]);
+    if (!broken && read) broken = record_text_refusal((*read)[i]);
+    if (!broken) continue;
+    std::string row = "Row " + std::to_string(i + 1);
+    std::string place = read ? (*read)[i].area : row;
+    if (!name(std::move(place), std::move(row), *broken, [i](auto&& place_beside) { place_beside(i); })) return false;
+  }
+  for (size_t b = 0; b < preview.bills.size(); ++b) {
+    const auto broken = record_text_refusal(preview.bills[b]);
+    if (!broken) continue;
+    if (!name("Bill " + trim_ws_copy(preview.bills[b].no), "Bill " + std::to_string(b + 1), *broken, [](auto&&) {}))
+      return false;
+  }
+  return true;
 }
 
 uint64_t preview_bytes(const ImportRowRead& read) {

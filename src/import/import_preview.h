@@ -18,12 +18,12 @@ namespace corvane {
 // `computed`: Σ qty × rate of the imported rows (2 dp) and `stated`: the
 // amount column total, for reconciliation. The workbook reader leaves
 // `stated` empty when the column held formulas saved without their results.
-#define IMPORT_BILL_FIELDS(F)          \
-  F(std::string, no, "no")             \
-  F(std::string, name, "name")         \
-  F(int32_t, items, "items")           \
-  F(std::string, computed, "computed") \
-  F(std::string, stated, "stated")
+#define IMPORT_BILL_FIELDS(F)                  \
+  F(std::string, no, "no", Id("Bill number"))  \
+  F(std::string, name, "name", Name)           \
+  F(int32_t, items, "items")                   \
+  F(std::string, computed, "computed", Number) \
+  F(std::string, stated, "stated", Number)
 CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
 
 // How much a finding matters. The workbook reader writes "warning" where the
@@ -35,20 +35,20 @@ CVZ_RECORD(ImportBill, IMPORT_BILL_FIELDS)
   V(Info, "info")
 CVZ_ENUM(FindingSeverity, FINDING_SEVERITY_VALUES)
 
-#define IMPORT_FINDING_FIELDS(F)                     \
-  F(CodeText<FindingSeverity>, severity, "severity") \
-  F(std::string, area, "area")                       \
-  F(std::string, text, "text")                       \
-  F(std::string, fix, "fix")
+#define IMPORT_FINDING_FIELDS(F)                                                  \
+  F(CodeText<FindingSeverity>, severity, "severity", Choose("Unknown severity.")) \
+  F(std::string, area, "area", Name)                                              \
+  F(std::string, text, "text", Note)                                              \
+  F(std::string, fix, "fix", Note)
 CVZ_RECORD(ImportFinding, IMPORT_FINDING_FIELDS)
 
 // A row as the reader met it, for the user to check before saving: where it
 // stands in the file ("{sheet} row {n}", "Page {p}, item {ref}"), the amount
 // the file gives it (as printed; empty for none) and the findings about it
 // (indexes into the preview's findings).
-#define IMPORT_ROW_READ_FIELDS(F)  \
-  F(std::string, area, "area")     \
-  F(std::string, amount, "amount") \
+#define IMPORT_ROW_READ_FIELDS(F)        \
+  F(std::string, area, "area", Name)     \
+  F(std::string, amount, "amount", Note) \
   F(std::vector<int32_t>, findings, "findings")
 CVZ_RECORD(ImportRowRead, IMPORT_ROW_READ_FIELDS)
 
@@ -82,6 +82,21 @@ struct BoqDocument {
 // such finding's words, "{area}: {text} {fix}"; nothing for a preview that
 // can be saved.
 std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview);
+
+class ImportBudget;
+
+// Holds every text of a preview to the rule its record declares (the rows'
+// ImportRow and ImportRowRead, the bills', the findings'), as the argument
+// reader will when the preview comes back to be saved, and names each that
+// breaks one in a finding of severity "bad": "Bill 1 row 7: BOQ ID is too
+// long (60 characters at most)." A row's finding stands beside it, and so
+// does that of a finding about it; a row's place is where the reader met it
+// ("Row n" where it knows none). Left to the save, such a text would refuse
+// the whole preview in words naming no row. Nothing is cut or cleaned: the
+// rows stay as the file holds them, for the user to correct there.
+// Each finding added is charged to `budget` where given; false once it is
+// spent.
+bool name_texts_breaking_rules(ImportPreview& preview, ImportBudget* budget = nullptr);
 
 // What a row, a bill or a finding of a preview takes, held and again as the
 // text of the answer, as an import's budget counts it.

@@ -21,6 +21,7 @@
 #include "import/le_bytes.h"
 #include "import/workbook_backends.h"
 #include "import/xls_records.h"
+#include "util/file_errors.h"
 #include "util/text.h"
 #include "util/user_file.h"
 
@@ -802,8 +803,9 @@ BackendResult open_xls_backend(const std::filesystem::path& path, ReadBound& bou
   std::string why;
   int fd = open_user_file(path, why);
   if (fd < 0) {
-    return CommandError::invalid(why == kNotRegularFile ? "cannot open the file: " + why
-                                                        : "cannot open the file: it does not exist or cannot be read");
+    return CommandError::invalid(why == kChooseAPlainFile
+                                     ? "cannot open the file: " + why
+                                     : "cannot open the file: it does not exist or cannot be read");
   }
   const XlsSandboxSettings& settings = xls_sandbox_settings();
   SandboxOutcome outcome = run_sandboxed(

@@ -9,6 +9,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -620,15 +622,80 @@ void restart_process(const std::string& program) {
   spdlog::error("Corvane could not restart: {}", std::strerror(errno));
 }
 
+// The desktop's session bus, when it has one. Left to itself GLib would
+// start a bus of its own (autolaunch), which a launch must not wait for.
+std::string session_bus_address() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
+  const char* run = std::getenv("XDG_RUNTIME_DIR");
+  if (!run || *run != '/') return {};
+  const std::string bus = std::string(run) + "/bus";
+  struct stat st {};
+  if (stat(bus.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
+  gchar* escaped = g_dbus_address_escape_value(bus.c_str());
+  std::string address = std::string("unix:path=") + escaped;
+  g_free(escaped);
+  return address;
+}
+
+// A desktop notification from the desktop's notification service; nothing
+// where none can be reached. Waits two seconds at most.
+void notify_desktop(const std::string& summary, const std::string& body) {
+  const std::string address = session_bus_address();
+  if (address.empty()) return;
+  GError* error = nullptr;
+  GDBusConnection* bus =
+      g_dbus_connection_new_for_address_sync(address.c_str(),
+                                             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                             nullptr, nullptr, &error);
+  if (!bus) {
+    g_clear_error(&error);
+    return;
+  }
+  const gchar* no_actions[] = {nullptr};
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("corvane"));
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                "org.freedesktop.Notifications", "Notify",
+                                                g_variant_new("(susss^asa{sv}i)", "Corvane", 0u, "corvane",
+                                                              summary.c_str(), body.c_str(), no_actions, &hints, -1),
+                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+  if (reply) g_variant_unref(reply);
+  g_clear_error(&error);
+  g_object_unref(bus);
+}
+
+// A window launch taken by a running `corvane --serve`: no window opens, so
+// the launch says where Corvane runs and what it was handed, on the terminal
+// and, for a launch from the desktop, in a notification. The notification
+// leaves out the token: the desktop may keep its notifications.
+void tell_served_launch(const std::string& address, const std::vector<std::string>& argv_all) {
+  char cwd[4096];
+  const auto file = launch_file(argv_all, getcwd(cwd, sizeof cwd) ? cwd : "");
+  const std::string handed = file ? *file + " was handed to it. Open that address in a browser to work on it."
+                                  : "Open that address in a browser to work in it.";
+  std::cout << "Corvane is running at " << address << " (corvane --serve), so no window opens. " << handed << std::endl;
+  const std::string page = address.substr(0, address.find('?'));
+  const std::string name = file ? std::filesystem::path(*file).filename().string() : std::string();
+  notify_desktop("Corvane is running at " + page,
+                 (file ? name + " was handed to it. " : std::string()) +
+                     "Open it in a browser with the address that corvane --serve printed.");
+}
+
 }  // namespace
 
 int run_desktop(const std::vector<std::string>& files, const std::vector<std::string>& argv_all) {
   std::unique_ptr<SingleInstance> guard;
   if (!isolated_dir()) {
     guard = SingleInstance::acquire(argv_all, LaunchKind::Window);
-    if (guard->handed_over()) return 0;
+    if (guard->handed_over()) {
+      if (!guard->running_address().empty()) tell_served_launch(guard->running_address(), argv_all);
+      return 0;
+    }
   }
   install_logging(log_folder(), false);
+  if (guard && !guard->notice().empty()) spdlog::warn("{}", guard->notice());
   if (guard && !guard->refusal().empty()) spdlog::warn("{}", guard->refusal());
 
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "util/file_errors.h"
 
 namespace corvane {
 
@@ -36,7 +37,12 @@ bool list_folder(const std::string& path, Json& out, std::string& error) {
   }
   std::error_code ec;
   folder = fs::weakly_canonical(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) {
+  const fs::file_status status = ec ? fs::file_status{} : fs::status(folder, ec);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    error = kChooseAFolder;
+    return false;
+  }
+  if (ec || !fs::is_directory(status)) {
     error = "The folder " + path + " does not exist.";
     return false;
   }

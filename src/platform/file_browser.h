@@ -12,7 +12,8 @@ namespace corvane {
 // {folder, parent, entries: [{name, folder}]}: folders first, then files,
 // each by name regardless of case; hidden entries are left out. An empty
 // `path` means the user's Documents (else home) folder. Fails with a
-// sentence the page shows when the folder cannot be read.
+// sentence the page shows when the folder cannot be read, or with
+// kChooseAFolder (util/file_errors.h) for a file.
 bool list_folder(const std::string& path, Json& out, std::string& error);
 
 // {exists, folder}

@@ -28,28 +28,55 @@ using namespace corvane;
 
 namespace {
 
+constexpr const char* kUsage = "Usage: corvane [--serve [--port N] | --stdio] [FILE]\n";
+
+constexpr const char* kHelp =
+    "Corvane carries a construction contract from tender to final account: bills of\n"
+    "quantities, payment applications and certificates, variations, subcontracts,\n"
+    "schedules, registers, cost control, reports and workbooks.\n"
+    "\n"
+    "Without options it opens its window. FILE, a workspace (.cvzdb) or a project\n"
+    "file (.cvz), is opened in it; while Corvane runs, a later launch hands its FILE\n"
+    "to the running one.\n"
+    "\n"
+    "  --serve        serve Corvane on 127.0.0.1 and print the address to open in a\n"
+    "                 browser on this machine\n"
+    "  --port N       with --serve, listen on port N (1 to 65535), not a free one\n"
+    "  --stdio        answer one JSON command a line from standard input\n"
+    "  -h, --help     print this help and end\n"
+    "  --version      print the version and end\n"
+    "\n"
+    "The manual page (man corvane) says more.\n";
+
 struct Options {
   enum class Mode { Desktop, Serve, Stdio } mode = Mode::Desktop;
   int port = 0;
   std::vector<std::string> files;
+  bool help = false;
+  bool version = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--stdio")
+    if (a == "--stdio") {
       o.mode = Options::Mode::Stdio;
-    else if (a == "--serve")
+    } else if (a == "--serve") {
       o.mode = Options::Mode::Serve;
-    else if (a == "--port" && i + 1 < argc) {
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--port") {
       char* end = nullptr;
-      long p = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || p < 1 || p > 65535) {
+      const char* value = i + 1 < argc ? argv[++i] : "";
+      long p = std::strtol(value, &end, 10);
+      if (!*value || !end || *end || p < 1 || p > 65535) {
         error = "--port needs a number from 1 to 65535";
         return false;
       }
       o.port = static_cast<int>(p);
-    } else if (a.rfind("--", 0) == 0) {
+    } else if (a.size() > 1 && a.front() == '-') {
       error = "unknown option " + a;
       return false;
     } else {
@@ -108,6 +135,7 @@ int serve(const Options& o, const std::vector<std::string>& argv_all) {
     }
   }
   install_logging(log_folder(), false);
+  if (guard && !guard->notice().empty()) spdlog::warn("{}", guard->notice());
   if (guard && !guard->refusal().empty()) spdlog::warn("{}", guard->refusal());
   std::string error;
   auto state = setup_app({o.files, false}, error);
@@ -122,10 +150,12 @@ int serve(const Options& o, const std::vector<std::string>& argv_all) {
   }
   std::cout << "Corvane is serving at " << server.address() << std::endl;
   if (guard)
-    guard->ready("at " + server.address(),
-                 [state = state.get()](const std::vector<std::string>& args, const std::string& cwd) {
-                   on_second_instance(state, args, cwd);
-                 });
+    guard->ready(
+        "at " + server.address(),
+        [state = state.get()](const std::vector<std::string>& args, const std::string& cwd) {
+          on_second_instance(state, args, cwd);
+        },
+        server.address());
   // The server stops taking requests and lets those running answer.
   watch_signals([&server](int sig) {
     spdlog::info("Corvane received {}; closing", strsignal(sig));
@@ -175,8 +205,16 @@ int main(int argc, char** argv) {
   Options o;
   std::string error;
   if (!parse_options(argc, argv, o, error)) {
-    std::cerr << "corvane: " << error << "\nUsage: corvane [--serve [--port N] | --stdio] [FILE]\n";
+    std::cerr << "corvane: " << error << "\n" << kUsage << "\"corvane --help\" lists the options.\n";
     return 2;
+  }
+  if (o.help) {
+    std::cout << kUsage << "\n" << kHelp;
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "corvane " << CORVANE_VERSION << "\n";
+    return 0;
   }
   std::vector<std::string> argv_all(argv, argv + argc);
   switch (o.mode) {

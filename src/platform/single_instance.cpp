@@ -28,6 +28,12 @@ constexpr size_t kMaxMessage = 1 << 20;
 // turned away rather than run the process out of descriptors.
 constexpr size_t kMaxHeld = 64;
 
+constexpr const char* kSocketName = "instance.sock";
+// What a socket's address holds of a path, its closing NUL aside.
+constexpr size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+size_t socket_path_size(const std::filesystem::path& dir) { return (dir / kSocketName).string().size(); }
+
 bool fill_address(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
@@ -81,6 +87,7 @@ enum class Outcome {
 struct HandOver {
   Outcome outcome = Outcome::NotSent;
   std::string where;
+  std::string address;
 };
 
 // Sends the launch to the running instance and waits for its answer, which
@@ -118,6 +125,7 @@ HandOver hand_over(const std::string& socket_path, const std::vector<std::string
   if (reply.is_object() && reply.contains("where") && reply["where"].is_string()) {
     result.outcome = Outcome::Answered;
     result.where = reply["where"].get<std::string>();
+    if (reply.contains("address") && reply["address"].is_string()) result.address = reply["address"].get<std::string>();
   }
   return result;
 }
@@ -172,6 +180,21 @@ std::string prepare_runtime_folder(const std::filesystem::path& dir) {
   return {};
 }
 
+std::filesystem::path instance_folder(std::string& notice) {
+  const auto dir = runtime_folder();
+  if (socket_path_size(dir) <= kMaxSocketPath) return dir;
+  // A folder of this user's own all the same, checked as the usual one is:
+  // without a socket every launch would run on its own, on one workspace.
+  const std::string own = std::string(kAppIdentifier) + "-" + std::to_string(getuid());
+  std::error_code ec;
+  auto fallback = std::filesystem::temp_directory_path(ec) / own;
+  if (ec || socket_path_size(fallback) > kMaxSocketPath) fallback = std::filesystem::path("/tmp") / own;
+  notice = "The folder " + dir.string() + " makes too long a path for the socket that finds a running Corvane (" +
+           std::to_string(socket_path_size(dir)) + " bytes, at most " + std::to_string(kMaxSocketPath) +
+           "): " + fallback.string() + " is used instead.";
+  return fallback;
+}
+
 struct SingleInstance::Listener {
   int fd = -1;
   std::string socket_path;
@@ -179,14 +202,16 @@ struct SingleInstance::Listener {
   std::mutex mu;
   bool ready = false;
   std::string where;
+  std::string address;
   SecondLaunch deliver;
   std::vector<Launch> held;
 
   // Under `mu`, so launches are taken one at a time and in order.
   void take(Launch& launch) {
     if (launch.kind == LaunchKind::Window && deliver) deliver(launch.args, launch.cwd);
-    send_all(launch.fd,
-             nlohmann::json{{"where", where}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    nlohmann::json answer = {{"where", where}};
+    if (!address.empty()) answer["address"] = address;
+    send_all(launch.fd, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     close(launch.fd);
     launch.fd = -1;
   }
@@ -222,10 +247,10 @@ struct SingleInstance::Listener {
 
 std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::string>& args, LaunchKind kind) {
   std::unique_ptr<SingleInstance> self(new SingleInstance());
-  const auto dir = runtime_folder();
+  const auto dir = instance_folder(self->notice_);
   self->refusal_ = prepare_runtime_folder(dir);
   if (!self->refusal_.empty()) return self;
-  const std::string socket_path = (dir / "instance.sock").string();
+  const std::string socket_path = (dir / kSocketName).string();
   const std::string lock_path = (dir / "instance.lock").string();
 
   const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -240,6 +265,7 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::s
       close(fd);
       self->handed_over_ = true;
       self->running_where_ = sent.where;
+      self->running_address_ = sent.address;
       return self;
     }
     // Unanswered, and the lock free: the running one ended before it took
@@ -274,10 +300,11 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::vector<std::s
   return self;
 }
 
-void SingleInstance::ready(std::string where, SecondLaunch deliver) {
+void SingleInstance::ready(std::string where, SecondLaunch deliver, std::string address) {
   if (!listener_) return;
   std::lock_guard lock(listener_->mu);
   listener_->where = std::move(where);
+  listener_->address = std::move(address);
   listener_->deliver = std::move(deliver);
   listener_->ready = true;
   for (auto& launch : listener_->held) listener_->take(launch);

@@ -30,13 +30,20 @@ class SingleInstance {
 
   bool handed_over() const { return handed_over_; }
   const std::string& running_where() const { return running_where_; }
+  // The page a browser opens when the running instance is a server; empty
+  // for a window (or a build that does not say).
+  const std::string& running_address() const { return running_address_; }
   // Why this launch runs without the guard (its folder was refused); empty otherwise.
   const std::string& refusal() const { return refusal_; }
+  // What the guard did that the log should say (another folder than the
+  // usual one was taken); empty otherwise.
+  const std::string& notice() const { return notice_; }
 
   // The state is in place: the launches held so far go to `deliver` in the
   // order they came, then every later one as it comes, on the listener's
-  // thread. Each launch is told `where` this instance runs.
-  void ready(std::string where, SecondLaunch deliver);
+  // thread. Each launch is told `where` this instance runs and, from a
+  // server, the `address` of its page.
+  void ready(std::string where, SecondLaunch deliver, std::string address = {});
 
  private:
   struct Listener;
@@ -44,7 +51,9 @@ class SingleInstance {
   int lock_fd_ = -1;
   bool handed_over_ = false;
   std::string running_where_;
+  std::string running_address_;
   std::string refusal_;
+  std::string notice_;
   std::shared_ptr<Listener> listener_;
 };
 
@@ -52,5 +61,11 @@ class SingleInstance {
 // user's own: a folder, not a link, owned by this user and closed to
 // everybody else. Empty when it is; otherwise why not, in words.
 std::string prepare_runtime_folder(const std::filesystem::path& dir);
+
+// The folder of the lock and the socket: runtime_folder(), unless the
+// socket's path would not fit a Unix socket address (107 bytes); then the
+// user's folder in the temporary folder, else /tmp/corvane-<uid>, and
+// `notice` says so.
+std::filesystem::path instance_folder(std::string& notice);
 
 }  // namespace corvane

@@ -165,7 +165,7 @@ void shutdown_app(AppState& state) {
   close_workspace_db(state);
 }
 
-bool on_second_instance(AppState* state, const std::vector<std::string>& args, const std::string& cwd) {
+std::optional<std::string> launch_file(const std::vector<std::string>& args, const std::string& cwd) {
   std::optional<std::string> last;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string a = args[i];
@@ -173,6 +173,11 @@ bool on_second_instance(AppState* state, const std::vector<std::string>& args, c
     if (!a.empty() && a.front() != '/' && !cwd.empty()) a = (std::filesystem::path(cwd) / a).string();
     if (is_openable_file(a)) last = a;
   }
+  return last;
+}
+
+bool on_second_instance(AppState* state, const std::vector<std::string>& args, const std::string& cwd) {
+  const std::optional<std::string> last = launch_file(args, cwd);
   if (!last) return false;
   if (state) {
     {

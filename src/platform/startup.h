@@ -36,6 +36,10 @@ void shutdown_app(AppState& state);
 
 // True for an existing non-directory whose name ends in .cvz or .cvzdb (any case).
 bool is_openable_file(const std::string& text);
+// The file a launch hands over: of its arguments (its program path first),
+// the last openable one, a relative name resolved against `cwd`, the working
+// directory of the launch that named it.
+std::optional<std::string> launch_file(const std::vector<std::string>& args, const std::string& cwd);
 // A later launch's files: the last openable one becomes the pending file and
 // the front end is told. Relative paths are resolved against `cwd`, the
 // working directory of the launch that named them. Returns whether one counted.

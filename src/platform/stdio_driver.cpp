@@ -7,6 +7,7 @@
 
 #include "commands/dispatch.h"
 #include "util/json_input.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -63,6 +64,12 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
       answer({Envelope::Kind::Rejected, too_deep_text()});
       continue;
     }
+    // Text that is not UTF-8 is no JSON at all, in the words the HTTP road
+    // answers it with.
+    if (!input.ok() && !is_valid_utf8(line)) {
+      answer({Envelope::Kind::Rejected, "The arguments are not valid JSON."});
+      continue;
+    }
     // A line without an id is not run: its answer could not be told apart
     // from another's, so the sender could never know what it did.
     if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string() || id.is_null()) {
@@ -71,7 +78,7 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     }
     // The message's own keys given twice leave it unclear what was meant.
     if (input.repeated && input.repeated->path.empty()) {
-      answer({Envelope::Kind::Rejected, "The key `" + input.repeated->key + "` is given twice."});
+      answer({Envelope::Kind::Rejected, "The key `" + quoted_input(input.repeated->key) + "` is given twice."});
       continue;
     }
     std::string name = msg["cmd"].get<std::string>();

@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
   for (const auto& c : command_table()) {
     const std::string& result = results[n++];
     std::string args_type = c.args_ts(types);
+    // A writer takes the answer to the question of figures sent out beside
+    // its own arguments (the dispatcher reads it for every command).
+    if (c.writes) args_type = c.args.empty() ? "ConfirmIssued" : args_type + " & ConfirmIssued";
     names << "  | \"" << c.name << "\"\n";
     cmds << "/** " << c.doc << " */\n";
     cmds << "export function " << camel_binding_name(c.name) << "(args: " << args_type
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
       << "export interface CommandError {\n  kind: CommandErrorKind;\n  message: string;\n"
          "  currentVersion?: number;\n  issued?: "
       << issued << ";\n}\n\n";
+  out << "// The answer to the question a write that would move figures sent out raised:\n"
+      << "// true sends the write again, confirmed. Every command that writes takes it.\n"
+      << "export interface ConfirmIssued {\n  " << kConfirmIssuedKey << "?: boolean;\n}\n\n";
   for (const auto& d : types.declarations()) out << d << "\n";
   // Every enumeration above by name, so the front end can hold each to a
   // label table.

@@ -1,23 +1,25 @@
-// The guard of figures sent out. Triggers of the connection's own (TEMP, so
-// no migration and no other program sees them) note in tables of its own the
+// The guard of figures sent out, the write guard of every workspace
+// connection (util/sqlite.h). Triggers of the connection's own (TEMP, so no
+// migration and no other program sees them) note in tables of its own the
 // BoQ items, bills, contracts and terms whose valued columns a write changed,
 // however it wrote them (an update, or a row deleted and written again, as a
-// merge replaces a project's settings); they roll back with the write.
-// Before the commit the notes are read: a write that touched nothing, or
-// nothing an application sent out holds a quantity of, pays a few small
-// queries. Only then are the reached items compared, as committed (read
-// through a second connection, which sees the state from before the write:
-// the write lock keeps anyone else from committing) and as the write leaves
-// them; a change of the BoQ's sum alone is weighed against the submitted
-// applications' own rows; and only when something moved is the whole
-// project valued twice, for what the question shows. A certified item never
-// becomes a heading, whatever the write and confirmed or not.
+// merge replaces a project's settings); they roll back with the write, and
+// until the check below has passed the database refuses to commit it.
+// Before the outermost commit the notes are read: a write that touched
+// nothing watched pays a query, one that touched no project with an
+// application sent out a few more. Each project it did touch is valued
+// whole, as committed (read through a second connection, which sees the
+// state from before the write: the write lock keeps anyone else from
+// committing; or kept from this program's last write of it) and as the write
+// leaves it, and the one comparison of the two says what moves. A certified
+// item never becomes a heading, whatever the write and confirmed or not.
 #include <sqlite3.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "repo/common/holds_quantity.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
@@ -32,7 +34,7 @@ namespace {
 // in an application's breakdown, or what the certificate lines read besides
 // the items: the contract type, the rates, the contract baseline and the
 // BoQ's original sum.
-constexpr const char* kWatchSchema =
+constexpr const char* kNotesSchema =
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_items (id INTEGER PRIMARY KEY, project_id INTEGER NOT NULL);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_bills (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_projects (id INTEGER PRIMARY KEY);"
@@ -41,12 +43,52 @@ constexpr const char* kWatchSchema =
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_new (id INTEGER PRIMARY KEY, project_id INTEGER NOT NULL);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_headings (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_parents (id INTEGER PRIMARY KEY);"
+    "CREATE TEMP TABLE IF NOT EXISTS issued_read_bills (id INTEGER PRIMARY KEY);"
+    "CREATE TEMP TABLE IF NOT EXISTS issued_read_whole (id INTEGER PRIMARY KEY);";
+
+// What the valuation reads that a write changed, whatever the column: the
+// bills whose items or own row it wrote, and whether it wrote anything else
+// the valuation reads, for the state after it to be read again only where
+// it was written (repo/valuation/inputs.h). A note is added only when it is
+// not there yet, never by a conflict: the writing statement's own conflict
+// clause (an upsert's) would decide one.
+#define CVZ_READ_TRIGGER(name, table, when, body)                                                                    \
+  "CREATE TEMP TRIGGER IF NOT EXISTS issued_read_" name " AFTER " when " ON main." table " FOR EACH ROW BEGIN " body \
+  " END;"
+#define CVZ_READ_BILL(bill)                         \
+  "INSERT INTO issued_read_bills (id) SELECT " bill \
+  " WHERE NOT EXISTS (SELECT 1 FROM issued_read_bills WHERE id = " bill ");"
+#define CVZ_READ_ALL "INSERT INTO issued_read_whole (id) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM issued_read_whole);"
+#define CVZ_READ_WHOLE(table)                                      \
+  CVZ_READ_TRIGGER(table "_insert", table, "INSERT", CVZ_READ_ALL) \
+  CVZ_READ_TRIGGER(table "_update", table, "UPDATE", CVZ_READ_ALL) \
+  CVZ_READ_TRIGGER(table "_delete", table, "DELETE", CVZ_READ_ALL)
+constexpr const char* kReadSchema =
+    CVZ_READ_TRIGGER("item_insert", "boq_items", "INSERT", CVZ_READ_BILL("NEW.bill_id")) CVZ_READ_TRIGGER(
+        "item_update", "boq_items", "UPDATE", CVZ_READ_BILL("OLD.bill_id") " " CVZ_READ_BILL("NEW.bill_id"))
+        CVZ_READ_TRIGGER("item_delete", "boq_items", "DELETE", CVZ_READ_BILL("OLD.bill_id"))
+            CVZ_READ_TRIGGER("bill_insert", "bills", "INSERT", CVZ_READ_BILL("NEW.id"))
+                CVZ_READ_TRIGGER("bill_update", "bills", "UPDATE", CVZ_READ_BILL("NEW.id"))
+                    CVZ_READ_TRIGGER("bill_delete", "bills", "DELETE", CVZ_READ_BILL("OLD.id"))
+                        CVZ_READ_WHOLE("contracts") CVZ_READ_WHOLE("project_settings") CVZ_READ_WHOLE("periods")
+                            CVZ_READ_WHOLE("period_quantities") CVZ_READ_WHOLE("period_payments")
+                                CVZ_READ_WHOLE("baselines") CVZ_READ_WHOLE("baseline_items") CVZ_READ_TRIGGER(
+                                    "project_update", "projects", "UPDATE OF currency, deleted_at", CVZ_READ_ALL);
+#undef CVZ_READ_WHOLE
+#undef CVZ_READ_ALL
+#undef CVZ_READ_BILL
+#undef CVZ_READ_TRIGGER
+
+// Every trigger first marks the write as one the guard must check before
+// the database lets it commit (guarded_write(), util/sqlite.h).
+constexpr const char* kWatchSchema =
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_item_update AFTER UPDATE OF qty_s, rate_s, basis, is_summary, "
     "variation_id, deleted_at, bill_id, parent_id ON main.boq_items "
     "WHEN OLD.qty_s IS NOT NEW.qty_s OR OLD.rate_s IS NOT NEW.rate_s OR OLD.basis IS NOT NEW.basis "
     "OR OLD.is_summary IS NOT NEW.is_summary OR OLD.variation_id IS NOT NEW.variation_id "
     "OR OLD.deleted_at IS NOT NEW.deleted_at OR OLD.bill_id IS NOT NEW.bill_id OR OLD.parent_id IS NOT NEW.parent_id "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_items (id, project_id) VALUES (NEW.id, NEW.project_id); "
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_items (id, project_id) VALUES (NEW.id, "
+    "NEW.project_id); "
     "INSERT OR IGNORE INTO issued_watch_sums (id) SELECT NEW.project_id WHERE OLD.qty_s IS NOT NEW.qty_s "
     "OR OLD.rate_s IS NOT NEW.rate_s OR OLD.is_summary IS NOT NEW.is_summary "
     "OR OLD.variation_id IS NOT NEW.variation_id OR OLD.deleted_at IS NOT NEW.deleted_at; "
@@ -56,7 +98,8 @@ constexpr const char* kWatchSchema =
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_item_insert AFTER INSERT ON main.boq_items "
     "WHEN NEW.parent_id IS NOT NULL OR (NEW.is_summary = 0 AND NEW.variation_id IS NULL AND NEW.qty_s != 0 "
     "AND NEW.rate_s != 0) "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_parents (id) SELECT NEW.parent_id WHERE NEW.parent_id IS NOT NULL "
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_parents (id) SELECT NEW.parent_id WHERE "
+    "NEW.parent_id IS NOT NULL "
     "AND NEW.deleted_at IS NULL; "
     "INSERT OR IGNORE INTO issued_watch_new (id, project_id) SELECT NEW.id, NEW.project_id "
     "WHERE NEW.is_summary = 0 AND NEW.variation_id IS NULL AND NEW.qty_s != 0 AND NEW.rate_s != 0 "
@@ -64,41 +107,51 @@ constexpr const char* kWatchSchema =
     "INSERT OR IGNORE INTO issued_watch_sums (id) SELECT NEW.project_id WHERE NEW.is_summary = 0 "
     "AND NEW.variation_id IS NULL AND NEW.qty_s != 0 AND NEW.rate_s != 0 AND NEW.deleted_at IS NULL; END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_item_delete AFTER DELETE ON main.boq_items "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_items (id, project_id) VALUES (OLD.id, OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_items (id, project_id) VALUES (OLD.id, "
+    "OLD.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_bill_update AFTER UPDATE OF pay, kind, deleted_at ON main.bills "
     "WHEN OLD.pay IS NOT NEW.pay OR OLD.kind IS NOT NEW.kind OR OLD.deleted_at IS NOT NEW.deleted_at "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_bills (id) VALUES (NEW.id); "
-    "INSERT OR IGNORE INTO issued_watch_sums (id) SELECT NEW.project_id WHERE OLD.deleted_at IS NOT NEW.deleted_at; "
-    "END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_bills (id) VALUES (NEW.id); "
+    "INSERT OR IGNORE INTO issued_watch_sums (id) SELECT NEW.project_id "
+    "WHERE OLD.deleted_at IS NOT NEW.deleted_at; END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_update AFTER UPDATE OF type ON main.contracts "
     "WHEN OLD.type IS NOT NEW.type "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_insert AFTER INSERT ON main.contracts "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_delete AFTER DELETE ON main.contracts "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (OLD.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_update AFTER UPDATE OF retention_pct_s, "
     "retention_limit_pct_s, advance_pct_s, recovery_pct_s, vat_pct_s ON main.project_settings "
     "WHEN OLD.retention_pct_s IS NOT NEW.retention_pct_s OR OLD.retention_limit_pct_s IS NOT NEW.retention_limit_pct_s "
     "OR OLD.advance_pct_s IS NOT NEW.advance_pct_s OR OLD.recovery_pct_s IS NOT NEW.recovery_pct_s "
     "OR OLD.vat_pct_s IS NOT NEW.vat_pct_s "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_insert AFTER INSERT ON main.project_settings "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_delete AFTER DELETE ON main.project_settings "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (OLD.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_update AFTER UPDATE OF is_contract, deleted_at "
     "ON main.baselines WHEN (OLD.is_contract IS NOT NEW.is_contract OR OLD.deleted_at IS NOT NEW.deleted_at) "
     "AND (OLD.is_contract = 1 OR NEW.is_contract = 1) "
-    "BEGIN INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_insert AFTER INSERT ON main.baselines "
-    "WHEN NEW.is_contract = 1 BEGIN INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "WHEN NEW.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
+    "(NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_delete AFTER DELETE ON main.baselines "
-    "WHEN OLD.is_contract = 1 BEGIN INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (OLD.project_id); END;";
+    "WHEN OLD.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
+    "(OLD.project_id); END;";
 
-// Made by the last of the statements above: a connection that has it has them all.
+// Made by the last of the statements below: a connection that has it has them all.
 constexpr const char* kWatchReady =
-    "SELECT EXISTS(SELECT 1 FROM sqlite_temp_master WHERE name = 'issued_watch_baseline_delete')";
+    "SELECT EXISTS(SELECT 1 FROM sqlite_temp_master WHERE name = 'issued_read_project_update')";
+
+// Whether the database holds the tables watched (a workspace does once its
+// schema is laid down).
+constexpr const char* kWatchedTables =
+    "SELECT COUNT(*) = 10 FROM main.sqlite_master WHERE type = 'table' AND name IN ('boq_items', 'bills', "
+    "'contracts', 'project_settings', 'baselines', 'baseline_items', 'periods', 'period_quantities', "
+    "'period_payments', 'projects')";
 
 constexpr const char* kAnyNoted =
     "SELECT EXISTS(SELECT 1 FROM temp.issued_watch_items) OR EXISTS(SELECT 1 FROM temp.issued_watch_bills) "
@@ -109,7 +162,13 @@ constexpr const char* kAnyNoted =
 constexpr const char* kForget[] = {"DELETE FROM temp.issued_watch_items",    "DELETE FROM temp.issued_watch_bills",
                                    "DELETE FROM temp.issued_watch_projects", "DELETE FROM temp.issued_watch_terms",
                                    "DELETE FROM temp.issued_watch_sums",     "DELETE FROM temp.issued_watch_new",
-                                   "DELETE FROM temp.issued_watch_headings", "DELETE FROM temp.issued_watch_parents"};
+                                   "DELETE FROM temp.issued_watch_headings", "DELETE FROM temp.issued_watch_parents",
+                                   "DELETE FROM temp.issued_read_bills",     "DELETE FROM temp.issued_read_whole"};
+// What a write notes of the valuation's reads alone, with nothing watched.
+constexpr const char* kForgetReads[] = {"DELETE FROM temp.issued_read_bills", "DELETE FROM temp.issued_read_whole"};
+
+constexpr const char* kReadWhole = "SELECT EXISTS(SELECT 1 FROM temp.issued_read_whole)";
+constexpr const char* kReadBills = "SELECT id FROM temp.issued_read_bills ORDER BY id";
 
 // An item the write made a heading, by its flag or by giving it a live
 // sub-item while it stays priced, that a certified or paid application
@@ -123,8 +182,7 @@ constexpr const char* kNewHeadingIssued =
     "SELECT i.ref, i.description, MAX(p.no) FROM made m JOIN boq_items i ON i.id = m.id "
     "JOIN period_quantities q ON q.boq_item_id = m.id "
     "JOIN periods p ON p.id = q.period_id AND p.deleted_at IS NULL AND p.status IN ('certified', 'paid') "
-    "WHERE q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0 "
-    "GROUP BY m.id ORDER BY i.bill_id, i.sort, i.id LIMIT 1";
+    "WHERE " CVZ_HOLDS_QUANTITY_SQL("q") " GROUP BY m.id ORDER BY i.bill_id, i.sort, i.id LIMIT 1";
 
 constexpr const char* kAnyHeadingNoted =
     "SELECT EXISTS(SELECT 1 FROM temp.issued_watch_headings) OR EXISTS(SELECT 1 FROM temp.issued_watch_parents)";
@@ -132,51 +190,17 @@ constexpr const char* kAnyHeadingNoted =
 // The projects of the noted rows that have an application sent out: only
 // their notes can matter. Every look-up goes by an index from the notes,
 // which are few, so the BoQ's size costs nothing here.
-constexpr const char* kProjectsSentOut =
-    "SELECT n.id FROM (SELECT project_id AS id FROM temp.issued_watch_items "
+constexpr const char* kProjectsNoted =
+    "SELECT project_id AS id FROM temp.issued_watch_items "
+    "UNION SELECT project_id FROM temp.issued_watch_new "
     "UNION SELECT project_id FROM bills WHERE id IN (SELECT id FROM temp.issued_watch_bills) "
+    "UNION SELECT project_id FROM boq_items WHERE id IN (SELECT id FROM temp.issued_watch_headings "
+    "UNION SELECT id FROM temp.issued_watch_parents) "
     "UNION SELECT id FROM temp.issued_watch_projects UNION SELECT id FROM temp.issued_watch_terms "
-    "UNION SELECT id FROM temp.issued_watch_sums) n "
-    "WHERE EXISTS (SELECT 1 FROM periods p WHERE p.project_id = n.id AND p.deleted_at IS NULL "
-    "AND p.status != 'draft' AND p.hist IS NULL)";
-
-// The items of the project a noted change reaches (an item, or a sub-item
-// of one: they travel with it) that an application sent out holds a
-// quantity of.
-constexpr const char* kValuedReached =
-    "WITH RECURSIVE touched(id) AS ("
-    "SELECT id FROM temp.issued_watch_items WHERE project_id = ?1 "
-    "UNION SELECT i.id FROM boq_items i WHERE i.bill_id IN (SELECT id FROM temp.issued_watch_bills) "
-    "UNION SELECT i.id FROM boq_items i WHERE i.project_id = ?1 AND i.project_id IN "
-    "(SELECT id FROM temp.issued_watch_projects) "
-    "UNION SELECT c.id FROM touched t JOIN boq_items c ON c.parent_id = t.id) "
-    "SELECT t.id FROM touched t WHERE EXISTS (SELECT 1 FROM period_quantities q "
-    "JOIN periods p ON p.id = q.period_id WHERE q.boq_item_id = t.id AND p.project_id = ?1 "
-    "AND p.deleted_at IS NULL AND p.status != 'draft' AND p.hist IS NULL "
-    "AND (q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0)) ORDER BY t.id";
-
-// An item row gone from the table, whose quantity rows went with it.
-constexpr const char* kItemsGone =
-    "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_items w WHERE w.project_id = ?1 "
-    "AND NOT EXISTS (SELECT 1 FROM boq_items i WHERE i.id = w.id))";
-
-constexpr const char* kTermsNoted = "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_terms WHERE id = ?1)";
-constexpr const char* kSumNoted = "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_sums WHERE id = ?1)";
-
-// The items of the project the write changed or added, whose part of the
-// BoQ's sum may have moved; and whether a bill of it came or went, which
-// moves the part of every item in it.
-constexpr const char* kSumItems =
-    "SELECT id FROM temp.issued_watch_items WHERE project_id = ?1 "
-    "UNION SELECT id FROM temp.issued_watch_new WHERE project_id = ?1";
-constexpr const char* kBillNoted =
-    "SELECT EXISTS (SELECT 1 FROM temp.issued_watch_bills w JOIN bills b ON b.id = w.id WHERE b.project_id = ?1)";
-
-Result<bool> exists(Connection& conn, const char* sql, int32_t project) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project));
-  CVZ_TRY_STATUS(st.expect_row());
-  return st.boolean(0);
-}
+    "UNION SELECT id FROM temp.issued_watch_sums";
+const std::string kProjectsSentOut = std::string("SELECT n.id FROM (") + kProjectsNoted +
+                                     ") n WHERE EXISTS (SELECT 1 FROM periods p WHERE p.project_id = n.id "
+                                     "AND p.deleted_at IS NULL AND p.status != 'draft' AND p.hist IS NULL)";
 
 Status forget_notes(Connection& conn) {
   for (const char* sql : kForget) CVZ_TRY_STATUS(conn.execute(sql));
@@ -238,12 +262,24 @@ Status refuse_new_headings(Connection& conn) {
 }  // namespace
 
 Status watch_issued_figures(Connection& conn) {
-  forget_contract_sums_of_write();
+  drop_valuation_notes();
   CVZ_TRY_ASSIGN(Statement ready, conn.query(kWatchReady));
   CVZ_TRY_STATUS(ready.expect_row());
   const bool made = ready.boolean(0);
   ready.reset();
-  if (!made) return conn.exec(kWatchSchema);
+  if (!made) {
+    // The notes first: the check reads them whether or not there is anything to watch yet.
+    CVZ_TRY_STATUS(conn.exec(kNotesSchema));
+    CVZ_TRY_ASSIGN(Statement tables, conn.query(kWatchedTables));
+    CVZ_TRY_STATUS(tables.expect_row());
+    const bool watched = tables.boolean(0);
+    tables.reset();
+    if (!watched) return {};
+    CVZ_TRY_STATUS(conn.exec(kWatchSchema));
+    return conn.exec(kReadSchema);
+  }
+  // Writes of the valuation's reads alone leave notes the check never reads.
+  for (const char* sql : kForgetReads) CVZ_TRY_STATUS(conn.execute(sql));
   // Notes a write outside this path left behind are not this write's.
   CVZ_TRY_ASSIGN(Statement noted, conn.query(kAnyNoted));
   CVZ_TRY_STATUS(noted.expect_row());
@@ -259,48 +295,38 @@ Status check_issued_figures(Connection& conn) {
     if (!noted.boolean(0)) return {};
   }
   CVZ_TRY_STATUS(refuse_new_headings(conn));
-  if (!IssuedChangeConfirmation::confirmed()) {
-    std::vector<int32_t> projects;
-    {
-      CVZ_TRY_ASSIGN(Statement st, conn.query(kProjectsSentOut));
-      CVZ_TRY_STATUS(for_each_row(st, [&] { projects.push_back(st.int32(0)); }));
+  std::vector<int32_t> projects;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kProjectsSentOut));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { projects.push_back(st.int32(0)); }));
+  }
+  if (IssuedChangeConfirmation::confirmed()) {
+    for (const int32_t project : projects) note_project_written_unvalued(conn, project);
+    return forget_notes(conn);
+  }
+  // Each project a noted change reaches that has an application sent out is
+  // valued whole as committed and as written: one answer, whatever the write.
+  InputChanges changes;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kReadWhole));
+    CVZ_TRY_STATUS(st.expect_row());
+    changes.whole = st.boolean(0);
+  }
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kReadBills));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { changes.bills.push_back(st.int32(0)); }));
+  }
+  std::optional<Connection> committed;
+  for (const int32_t project : projects) {
+    if (!committed) {
+      CVZ_TRY_ASSIGN(Connection opened, open_committed(conn));
+      committed.emplace(std::move(opened));
     }
-    std::optional<Connection> committed;
-    for (const int32_t project : projects) {
-      std::vector<int32_t> valued;
-      {
-        CVZ_TRY_ASSIGN(Statement st, conn.query(kValuedReached, project));
-        CVZ_TRY_STATUS(for_each_row(st, [&] { valued.push_back(st.int32(0)); }));
-      }
-      CVZ_TRY_ASSIGN(const bool gone, exists(conn, kItemsGone, project));
-      CVZ_TRY_ASSIGN(const bool terms, exists(conn, kTermsNoted, project));
-      CVZ_TRY_ASSIGN(const bool sum, exists(conn, kSumNoted, project));
-      if (valued.empty() && !gone && !terms && !sum) continue;
-      if (!committed) {
-        CVZ_TRY_ASSIGN(Connection opened, open_committed(conn));
-        committed.emplace(std::move(opened));
-      }
-      if (!gone && !terms) {
-        // The few items first, then the BoQ's sum; the whole project only
-        // when one of them moved something.
-        CVZ_TRY_ASSIGN(bool moved, issued_items_moved(*committed, conn, project, valued));
-        if (!moved && sum) {
-          std::vector<int32_t> items;
-          {
-            CVZ_TRY_ASSIGN(Statement st, conn.query(kSumItems, project));
-            CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(st.int32(0)); }));
-          }
-          CVZ_TRY_ASSIGN(const bool bills, exists(conn, kBillNoted, project));
-          CVZ_TRY_ASSIGN(moved, contract_sum_moves_submitted(*committed, conn, project, items, bills));
-        }
-        if (!moved) continue;
-      }
-      auto change = issued_change_of_write(*committed, conn, project);
-      // A project this write deleted is no one's question.
-      if (!change.ok() && change.error().kind == ErrorKind::NotFound) continue;
-      if (!change.ok()) return std::move(change).error();
-      if (change.value()) return refusal(*change.value());
-    }
+    auto change = issued_change_of_write(*committed, conn, project, changes);
+    // A project this write made or deleted is no one's question.
+    if (!change.ok() && change.error().kind == ErrorKind::NotFound) continue;
+    if (!change.ok()) return std::move(change).error();
+    if (change.value()) return refusal(*change.value());
   }
   return forget_notes(conn);
 }

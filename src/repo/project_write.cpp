@@ -39,8 +39,29 @@ Status raise_project_version_only(Connection& conn, int32_t project_id) {
   return conn.execute("UPDATE projects SET version = version + 1 WHERE id = ?1", project_id);
 }
 
+namespace {
+
+// The guard of figures sent out is a step of every write transaction of a
+// workspace connection, whoever begins it: with_project_write, a bare
+// transaction around several of them, a statement's own write.
+void issued_write_ended(bool committed) {
+  // What the guard worked out of the state now committed serves the next write.
+  if (committed)
+    keep_valuations_of_write();
+  else
+    forget_valuations_of_write();
+}
+
+const bool kIssuedGuardInstalled = [] {
+  install_write_guard({&watch_issued_figures, &check_issued_figures, &issued_write_ended});
+  return true;
+}();
+
+}  // namespace
+
+bool issued_guard_installed() { return kIssuedGuardInstalled; }
+
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
-  if (!conn.in_transaction()) CVZ_TRY_STATUS(watch_issued_figures(conn));
   auto tx = Transaction::immediate(conn);
   if (tx.ok() || conn.last_error().code != SQLITE_BUSY) return tx;
   // Another program's long work (a restore, an import) says itself.
@@ -50,17 +71,7 @@ Result<Transaction> begin_project_write(Connection& conn, int32_t project_id) {
   return tx;
 }
 
-Status commit_project_write(Connection& conn, Transaction& tx) {
-  if (tx.nested()) return tx.commit();
-  if (auto checked = check_issued_figures(conn); !checked.ok()) {
-    forget_contract_sums_of_write();
-    return checked;
-  }
-  CVZ_TRY_STATUS(tx.commit());
-  // What the guard worked out of the state now committed serves the next write.
-  keep_contract_sums_of_write();
-  return {};
-}
+Status commit_project_write(Connection&, Transaction& tx) { return tx.commit(); }
 
 Status ProjectWrite::audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id,
                            std::string_view action, const std::optional<nlohmann::json>& before,

@@ -48,24 +48,27 @@ Status raise_project_version(Connection& conn, int32_t project_id, std::string_v
 // 3. The same raise leaving updated_at as it is, for a new baseline.
 Status raise_project_version_only(Connection& conn, int32_t project_id);
 
-// The guard of figures sent out, a step of every write. Before the write's
-// SQL runs, the connection notes which BoQ items, bills and contract types
-// it changes in ways that can move what an application values; before it
-// commits, a write that moved the value or place of an item a submitted,
-// certified or paid application values is refused with kind `issued`, which
-// names what moved, unless the command confirmed it
-// (util/write_confirmation.h). A write inside another's transaction leaves
-// both steps to the outer one.
+// The guard of figures sent out, a step of every write transaction of a
+// workspace connection (the connection's write guard, util/sqlite.h, which
+// this layer installs): when the outermost transaction begins, the
+// connection notes from then on which BoQ items, bills, contract types and
+// terms it changes in ways that can move what an application values; before
+// that transaction commits, a write that moves what a submitted, certified
+// or paid application values is refused with kind `issued`, which names what
+// moves, unless the command confirmed it (util/write_confirmation.h). A
+// write inside another's transaction leaves both steps to the outermost one.
 Status watch_issued_figures(Connection& conn);
 Status check_issued_figures(Connection& conn);
+// Whether the guard is installed as the connections' write guard.
+bool issued_guard_installed();
 
 // Begins the write transaction of a change to a project (BEGIN IMMEDIATE).
 // When another writer still holds the database after the busy wait, the
 // answer says what that writer does (app/workspace_activity.h), or that the
 // workspace is busy; the version lock that follows tells a stale copy.
 Result<Transaction> begin_project_write(Connection& conn, int32_t project_id);
-// Commits a write's transaction, the guard of figures sent out first; a
-// savepoint inside another write is released, the guard left to that write.
+// Commits a write's transaction (the outermost one passes the guard of
+// figures sent out); a savepoint inside another write is released.
 Status commit_project_write(Connection& conn, Transaction& tx);
 
 // What the body of a project write works with: the project, the version the
@@ -74,6 +77,10 @@ struct ProjectWrite {
   Connection& conn;
   int32_t project_id = 0;
   int32_t version = 0;  // after the bump
+  // Set by the body when its write turned out to change nothing (nothing to
+  // add, nothing matched), before it writes its audit row: the write is
+  // rolled back, so the version stays where the caller saw it.
+  bool unchanged = false;
 
   // One audit row of this write on this project.
   Status audit(const Session& s, std::string_view entity, std::optional<int32_t> entity_id, std::string_view action,
@@ -100,22 +107,28 @@ struct Answer<Status> {
 
 // Runs one change to a project: begins the write (BEGIN IMMEDIATE, a busy
 // database answered in words), checks and raises the version, runs `body`,
-// commits. Any failure before the commit rolls everything back. The answer is
-// the body's Result, or for a body that answers a Status, the new version.
+// commits. Any failure before the commit rolls everything back. A body that
+// wrote no row, or said it changed nothing, is rolled back too: a write that
+// changes nothing leaves the version as it was. The answer is the body's
+// Result, or for a body that answers a Status, the new version (the one the
+// caller saw when nothing changed).
 template <class F>
 auto with_project_write(Connection& conn, int32_t project_id, int32_t expected_version, F&& body) ->
     typename write_detail::Answer<std::invoke_result_t<F&, ProjectWrite&>>::type {
   using BodyAnswer = std::invoke_result_t<F&, ProjectWrite&>;
   CVZ_TRY_ASSIGN(Transaction tx, begin_project_write(conn, project_id));
   CVZ_TRY_ASSIGN(const int32_t version, bump_project_version(conn, project_id, expected_version));
+  const int64_t changes_before = conn.total_changes();
   ProjectWrite w{conn, project_id, version};
+  const auto changed = [&] { return !w.unchanged && conn.total_changes() != changes_before; };
   if constexpr (std::is_same_v<BodyAnswer, Status>) {
     CVZ_TRY_STATUS(body(w));
+    if (!changed()) return expected_version;  // the transaction rolls back as it goes
     CVZ_TRY_STATUS(commit_project_write(conn, tx));
     return w.version;
   } else {
     auto answer = body(w);
-    if (!answer.ok()) return answer;
+    if (!answer.ok() || !changed()) return answer;
     CVZ_TRY_STATUS(commit_project_write(conn, tx));
     return answer;
   }
@@ -131,7 +144,6 @@ Status update_project_row(Connection& conn, std::string_view set, std::string_vi
 // no version: BEGIN IMMEDIATE, `body`, commit.
 template <class F>
 auto with_workspace_write(Connection& conn, F&& body) -> std::invoke_result_t<F&> {
-  if (!conn.in_transaction()) CVZ_TRY_STATUS(watch_issued_figures(conn));
   CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(conn));
   auto answer = body();
   if (!answer.ok()) return answer;

@@ -384,6 +384,11 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
   int sb = o.signum();
   if (sa != sb) return sa <=> sb;
   if (sa == 0) return std::strong_ordering::equal;
+  if (scale_ == o.scale_) {
+    // The same scale: the mantissas compare as the values do.
+    const int c = mant_ < o.mant_ ? -1 : (mant_ > o.mant_ ? 1 : 0);
+    return (sa < 0 ? -c : c) <=> 0;
+  }
   int s = scale_ > o.scale_ ? scale_ : o.scale_;
   U256 a = U256::mul(U256::from(mant_), pow10_wide(s - scale_));
   U256 b = U256::mul(U256::from(o.mant_), pow10_wide(s - o.scale_));

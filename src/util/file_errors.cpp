@@ -36,6 +36,8 @@ std::string write_error_text(int err) {
 }
 
 std::string read_error_text(int err, const std::filesystem::path& path) {
+  // The system reads an empty name as a missing file of no name.
+  if (path.empty()) return kNoFileChosen;
   if (const char* words = shared_words(err)) return words;
   switch (err) {
     case ENOENT:
@@ -52,6 +54,7 @@ Status check_file_to_read(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) return CommandError::invalid(read_error_text(errno, path));
   if (S_ISDIR(st.st_mode)) return CommandError::invalid(kChooseAFile);
+  if (!S_ISREG(st.st_mode)) return CommandError::invalid(kChooseAPlainFile);
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "util/text.h"
+
 namespace corvane {
 
 std::string json_type_name(const JsonIn& v) {
@@ -13,7 +15,10 @@ std::string json_type_name(const JsonIn& v) {
     case JsonIn::value_t::number_integer:
     case JsonIn::value_t::number_unsigned: return "integer `" + v.dump() + "`";
     case JsonIn::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case JsonIn::value_t::string: return "string " + v.dump();
+    case JsonIn::value_t::string:
+      // Quoted as the rest of the input is: never the whole of a long text.
+      return "string " + JsonIn(quoted_input(v.get_ref<const std::string&>()))
+                             .dump(-1, ' ', false, JsonIn::error_handler_t::replace);
     case JsonIn::value_t::array: return "sequence";
     case JsonIn::value_t::object: return "map";
     default: return "value";

@@ -4,11 +4,13 @@
 //
 //   #define PROJECT_MEMBER_FIELDS(F)  /* each line ends in a backslash */
 //     F(int32_t, user_id, "userId")
-//     F(std::string, name, "name")
+//     F(std::string, name, "name", Name)
 //   CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 //
 // Readers accept an object; records declared with CVZ_RECORD_ARRAY also
-// accept an array of the fields in declared order.
+// accept an array of the fields in declared order. A text field names its
+// kind last (util/text_rule.h); every text of a record a command reads must,
+// and the argument reader holds it to its kind's rule.
 #pragma once
 
 #include <array>
@@ -26,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/record_length.h"
+#include "util/text_rule.h"
 
 namespace corvane {
 
@@ -394,34 +397,34 @@ Json to_json_moved(T&& v) {
 
 }  // namespace corvane
 
-#define CVZ_REC_MEMBER(type, name, key) type name{};
-#define CVZ_REC_COUNT(type, name, key) +1
-#define CVZ_REC_WRITE(type, name, key) ::corvane::Codec<type>::write(out[key], v.name);
-#define CVZ_REC_MOVE(type, name, key) \
+#define CVZ_REC_MEMBER(type, name, key, ...) type name{};
+#define CVZ_REC_COUNT(type, name, key, ...) +1
+#define CVZ_REC_WRITE(type, name, key, ...) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_REC_MOVE(type, name, key, ...) \
   members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
-#define CVZ_REC_TEXT(type, name, key)                     \
+#define CVZ_REC_TEXT(type, name, key, ...)                \
   out += sep;                                             \
   sep = ',';                                              \
   ::corvane::record_detail::append_json_string(out, key); \
   out += ':';                                             \
   ::corvane::write_json_text(out, v.name, form);
-#define CVZ_REC_ROW(type, name, key) \
-  out += sep;                        \
-  sep = ',';                         \
+#define CVZ_REC_ROW(type, name, key, ...) \
+  out += sep;                             \
+  sep = ',';                              \
   ::corvane::write_json_text(out, v.name, form);
-#define CVZ_REC_MAKER(type, name, key)                      \
+#define CVZ_REC_MAKER(type, name, key, ...)                 \
   maker += sep;                                             \
   sep = ", ";                                               \
   ::corvane::record_detail::append_json_string(maker, key); \
   maker += ": r[" + std::to_string(index++) + "]";
-#define CVZ_REC_KEY(type, name, key) \
-  out += sep;                        \
-  sep = ',';                         \
+#define CVZ_REC_KEY(type, name, key, ...) \
+  out += sep;                             \
+  sep = ',';                              \
   ::corvane::record_detail::append_json_string(out, key);
-#define CVZ_REC_READ(type, name, key) \
+#define CVZ_REC_READ(type, name, key, ...) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
-#define CVZ_REC_TS(type, name, key) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
-#define CVZ_REC_TS_DOC(type, name, key)                                           \
+#define CVZ_REC_TS(type, name, key, ...) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
+#define CVZ_REC_TS_DOC(type, name, key, ...)                                      \
   if (const char* doc = docs(key)) decl += std::string("  /** ") + doc + " */\n"; \
   CVZ_REC_TS(type, name, key)
 
@@ -429,9 +432,36 @@ namespace corvane::record_detail {
 inline const char* no_docs(std::string_view) { return nullptr; }
 }  // namespace corvane::record_detail
 
+namespace corvane {
+// A record's fields one by one, each with its key and, for a text, its kind:
+// each(record, visit) calls visit(key, field) or visit(key, field, rule).
+// Given by CVZ_RECORD, and by CVZ_RECORD_FIELDS for a record whose codec is
+// written by hand.
+template <class T>
+struct RecordFields;
+}  // namespace corvane
+
+#define CVZ_REC_VISIT(type, name, key, ...) visit(key, v.name __VA_OPT__(, ::corvane::text_rules::__VA_ARGS__));
+// Use inside namespace corvane.
+#define CVZ_RECORD_FIELDS(Name, FIELDS) \
+  template <>                           \
+  struct RecordFields<Name> {           \
+    template <class R, class V>         \
+    static void each(R& v, V&& visit) { \
+      FIELDS(CVZ_REC_VISIT)             \
+    }                                   \
+  };
+// A type whose codec is written by hand and that holds no text.
+#define CVZ_NO_TEXTS(Name)       \
+  template <>                    \
+  struct RecordFields<Name> {    \
+    template <class R, class V>  \
+    static void each(R&, V&&) {} \
+  };
+
 // DOCS: a function (std::string_view key) -> const char* giving a field's
 // description for the TypeScript type, or nullptr.
-#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS)                                      \
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS, TEXTS)                               \
   struct Name {                                                                               \
     FIELDS(CVZ_REC_MEMBER)                                                                    \
     bool operator==(const Name&) const = default;                                             \
@@ -512,11 +542,20 @@ inline const char* no_docs(std::string_view) { return nullptr; }
       }                                                                                       \
       return #Name;                                                                           \
     }                                                                                         \
-  };
+  };                                                                                          \
+  TEXTS(Name, FIELDS)
+
+#define CVZ_OWN_TEXTS(Name, FIELDS)
 
 // Use inside namespace corvane.
-#define CVZ_RECORD(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, false, ::corvane::record_detail::no_docs)
+#define CVZ_RECORD(Name, FIELDS) \
+  CVZ_RECORD_IMPL(Name, FIELDS, false, ::corvane::record_detail::no_docs, CVZ_RECORD_FIELDS)
 // Also read from an array holding exactly one element per field, in order.
-#define CVZ_RECORD_ARRAY(Name, FIELDS) CVZ_RECORD_IMPL(Name, FIELDS, true, ::corvane::record_detail::no_docs)
-#define CVZ_RECORD_DOC(Name, FIELDS, DOCS) CVZ_RECORD_IMPL(Name, FIELDS, false, DOCS)
-#define CVZ_RECORD_ARRAY_DOC(Name, FIELDS, DOCS) CVZ_RECORD_IMPL(Name, FIELDS, true, DOCS)
+#define CVZ_RECORD_ARRAY(Name, FIELDS) \
+  CVZ_RECORD_IMPL(Name, FIELDS, true, ::corvane::record_detail::no_docs, CVZ_RECORD_FIELDS)
+#define CVZ_RECORD_DOC(Name, FIELDS, DOCS) CVZ_RECORD_IMPL(Name, FIELDS, false, DOCS, CVZ_RECORD_FIELDS)
+#define CVZ_RECORD_ARRAY_DOC(Name, FIELDS, DOCS) CVZ_RECORD_IMPL(Name, FIELDS, true, DOCS, CVZ_RECORD_FIELDS)
+// A record whose texts' rules depend on its values: its RecordFields is
+// written by hand beside it.
+#define CVZ_RECORD_ARRAY_OWN_TEXTS(Name, FIELDS) \
+  CVZ_RECORD_IMPL(Name, FIELDS, true, ::corvane::record_detail::no_docs, CVZ_OWN_TEXTS)

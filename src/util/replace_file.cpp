@@ -29,13 +29,15 @@ Result<std::optional<mode_t>> check_target(const std::filesystem::path& dest, Re
   const std::string& native = dest.native();
   // A name the user gave wrongly, in either wording: refused, not failed.
   if (native.find('\0') != std::string::npos) return CommandError::invalid(kPathHasNulSentence);
+  if (native.empty()) return CommandError::invalid(kNoFileChosen);
   // Before the link test, so a link to the workspace is named for what it is.
   if (is_protected_destination(dest)) return CommandError::invalid(kOpenWorkspaceRefusal);
   struct stat st {};
   if (::lstat(native.c_str(), &st) == 0) {
     if (S_ISREG(st.st_mode)) return std::optional<mode_t>(st.st_mode & 07777);
-    // The user picked a folder: nothing went wrong in writing, so say what to do.
+    // The user picked a folder or a device: nothing went wrong in writing, so say what to do.
     if (S_ISDIR(st.st_mode)) return CommandError::invalid(kChooseAFile);
+    if (!S_ISLNK(st.st_mode)) return CommandError::invalid(kChooseAPlainFile);
     if (sentence) return failure(repair_utf8(native) + " is not a regular file.");
     return failure(kNotRegularFile);
   }

@@ -21,12 +21,14 @@
 
 namespace corvane {
 
-// How a target that is not a plain file reads. Sentence: "… is not a
-// regular file.". System: "not a regular file". Either way a folder is
-// `invalid` "Choose a file, not a folder.", a NUL is `invalid` "The path
-// contains a NUL character.", and a failure of the system carries the words
-// of write_error_text (util/file_errors.h): "Choose a folder that exists.",
-// "The file name is too long.", or the system's text where there are none.
+// How a link as the target reads. Sentence: "… is not a regular file.".
+// System: "not a regular file". Either way an empty path is `invalid`
+// "Choose a file.", a folder `invalid` "Choose a file, not a folder.", a
+// device or a pipe `invalid` "Choose a file, not a device or a pipe.", a
+// NUL `invalid` "The path contains a NUL character.", and a failure of the
+// system carries the words of write_error_text (util/file_errors.h): "Choose
+// a folder that exists.", "The file name is too long.", or the system's text
+// where there are none.
 enum class RefusalWords { Sentence, System };
 
 struct ReplaceSteps {

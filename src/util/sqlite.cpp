@@ -23,6 +23,13 @@ SqlError sql_error_from(sqlite3* db, int rc) {
 
 std::string sqlite_runtime_version() { return sqlite3_libversion(); }
 
+namespace {
+// Installed before main by the layer that owns it; read only after.
+WriteGuard g_write_guard;
+}  // namespace
+
+void install_write_guard(const WriteGuard& guard) { g_write_guard = guard; }
+
 Result<int32_t> Statement::checked_int32(int col) const {
   const int64_t v = int64(col);
   if (v < INT32_MIN || v > INT32_MAX)
@@ -48,6 +55,9 @@ CommandError command_error_from_sql(const SqlError& e) {
     return CommandError::invalid("This value is already in use.");
   }
   if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_BUSY) return CommandError::invalid(kWorkspaceBusy);
+  // The write guard's last word (Connection::arm_write_guard).
+  if (e.kind == SqlError::Kind::Engine && e.extended == SQLITE_CONSTRAINT_COMMITHOOK)
+    return CommandError::database("database error: a change to figures sent out was committed past their check");
   return CommandError::database(e.message);
 }
 
@@ -104,7 +114,7 @@ void Statement::end_own_write() {
   if (!own_write_) return;
   own_write_ = false;
   if (sqlite3_get_autocommit(db_)) return;
-  if (conn_->exec_raw("COMMIT")) (void)conn_->exec_raw("ROLLBACK");
+  (void)conn_->commit_write();
 }
 
 Statement& Statement::bind(int idx, int64_t v) {
@@ -122,8 +132,8 @@ Statement& Statement::bind(int idx, std::nullptr_t) {
 
 std::optional<SqlError> Statement::step_raw(bool& has_row) {
   has_row = false;
-  if (conn_ && !own_write_ && conn_->write_check() && sqlite3_get_autocommit(db_) && !sqlite3_stmt_busy(stmt_) &&
-      !sqlite3_stmt_readonly(stmt_)) {
+  if (conn_ && !own_write_ && (conn_->write_check() || conn_->write_guard_armed()) && sqlite3_get_autocommit(db_) &&
+      !sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_)) {
     if (auto e = begin_own_write()) return e;
   }
   int rc = sqlite3_step(stmt_);
@@ -134,8 +144,10 @@ std::optional<SqlError> Statement::step_raw(bool& has_row) {
   if (rc == SQLITE_DONE) {
     if (own_write_) {
       own_write_ = false;
-      if (auto e = conn_->exec_raw("COMMIT")) {
-        if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
+      Status committed = conn_->commit_write();
+      if (!committed.ok()) {
+        SqlError e{SqlError::Kind::Other, 0, 0, committed.error().message};
+        e.refusal = std::move(committed).error();
         return e;
       }
     }
@@ -150,7 +162,7 @@ std::optional<SqlError> Statement::step_raw(bool& has_row) {
   }
   if (own_write_) {
     own_write_ = false;
-    if (conn_->in_transaction()) (void)conn_->exec_raw("ROLLBACK");
+    conn_->rollback_write();
   }
   return e;
 }
@@ -204,7 +216,8 @@ Connection::Connection(Connection&& o) noexcept
     : db_(o.db_),
       cache_(std::move(o.cache_)),
       write_check_(std::move(o.write_check_)),
-      busy_words_(std::move(o.busy_words_)) {
+      busy_words_(std::move(o.busy_words_)),
+      marks_(std::move(o.marks_)) {
   o.db_ = nullptr;
   o.cache_.clear();
 }
@@ -216,6 +229,7 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     cache_ = std::move(o.cache_);
     write_check_ = std::move(o.write_check_);
     busy_words_ = std::move(o.busy_words_);
+    marks_ = std::move(o.marks_);
     o.db_ = nullptr;
     o.cache_.clear();
   }
@@ -223,6 +237,60 @@ Connection& Connection::operator=(Connection&& o) noexcept {
 }
 
 Connection::~Connection() { close(); }
+
+void Connection::arm_write_guard() {
+  if (!db_ || marks_) return;
+  marks_ = std::make_unique<GuardMarks>();
+  GuardMarks* marks = marks_.get();
+  sqlite3_create_function_v2(
+      db_, "guarded_write", 0, SQLITE_UTF8, marks,
+      [](sqlite3_context* ctx, int, sqlite3_value**) {
+        static_cast<GuardMarks*>(sqlite3_user_data(ctx))->unchecked = true;
+        sqlite3_result_null(ctx);
+      },
+      nullptr, nullptr, nullptr);
+  // The database's last word: no commit while a watched write waits for its check.
+  sqlite3_commit_hook(
+      db_, [](void* m) { return static_cast<GuardMarks*>(m)->unchecked ? 1 : 0; }, marks);
+  sqlite3_rollback_hook(
+      db_, [](void* m) { static_cast<GuardMarks*>(m)->unchecked = false; }, marks);
+}
+
+Status Connection::guard_begin() {
+  if (!marks_ || !g_write_guard.begin) return {};
+  Status begun = g_write_guard.begin(*this);
+  if (!begun.ok()) rollback_write();
+  return begun;
+}
+
+void Connection::guard_ended(bool committed) {
+  if (marks_ && g_write_guard.ended) g_write_guard.ended(committed);
+}
+
+Status Connection::commit_write() {
+  if (marks_) {
+    if (g_write_guard.check) {
+      Status checked = g_write_guard.check(*this);
+      if (!checked.ok()) {
+        rollback_write();
+        return checked;
+      }
+    }
+    marks_->unchecked = false;
+  }
+  if (auto e = exec_raw("COMMIT")) {
+    if (in_transaction()) (void)exec_raw("ROLLBACK");
+    guard_ended(false);
+    return command_error_from_sql(*e);
+  }
+  guard_ended(true);
+  return {};
+}
+
+void Connection::rollback_write() {
+  if (in_transaction()) (void)exec_raw("ROLLBACK");
+  guard_ended(false);
+}
 
 void Connection::clear_cache() {
   for (auto& [sql, st] : cache_) sqlite3_finalize(st);
@@ -308,6 +376,7 @@ std::string Connection::file_path() const {
 
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
+int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
 
 void Connection::on_commit(CommitHook hook, void* arg) { sqlite3_wal_hook(db_, hook, arg); }
 
@@ -327,12 +396,16 @@ Status Connection::begin_write() {
     }
     return command_error_from_sql(*e);
   }
-  if (!write_check_) return {};
-  // A copy: the check may take the hook away (a program signing out).
-  const WriteCheck check = write_check_;
-  Status checked = check(*this);
-  if (!checked.ok() && in_transaction()) (void)exec_raw("ROLLBACK");
-  return checked;
+  if (write_check_) {
+    // A copy: the check may take the hook away (a program signing out).
+    const WriteCheck check = write_check_;
+    Status checked = check(*this);
+    if (!checked.ok()) {
+      if (in_transaction()) (void)exec_raw("ROLLBACK");
+      return checked;
+    }
+  }
+  return guard_begin();
 }
 
 // ---- Transaction ----
@@ -340,6 +413,7 @@ Status Connection::begin_write() {
 Result<Transaction> Transaction::begin(Connection& c, const char* sql) {
   const bool nested = c.in_transaction();
   if (auto e = c.exec_raw(nested ? "SAVEPOINT nested_write" : sql)) return command_error_from_sql(*e);
+  if (!nested) CVZ_TRY_STATUS(c.guard_begin());
   return Transaction(&c, nested);
 }
 
@@ -356,7 +430,10 @@ Result<Transaction> Transaction::deferred(Connection& c) { return begin(c, "BEGI
 
 Transaction::~Transaction() {
   if (!c_ || !c_->in_transaction()) return;
-  (void)c_->exec_raw(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
+  if (nested_)
+    (void)c_->exec_raw("ROLLBACK TO nested_write; RELEASE nested_write");
+  else
+    c_->rollback_write();
 }
 
 Status Transaction::commit() {
@@ -369,8 +446,10 @@ Status Transaction::commit() {
     WorkSign& sign;
     ~ReleaseAfter() { sign.release(); }
   } release{sign_};
-  if (auto e = c->exec_raw(nested_ ? "RELEASE nested_write" : "COMMIT")) {
-    if (c->in_transaction()) (void)c->exec_raw(nested_ ? "ROLLBACK TO nested_write; RELEASE nested_write" : "ROLLBACK");
+  // The outermost commit is the one the guard of the connection checks.
+  if (!nested_) return c->commit_write();
+  if (auto e = c->exec_raw("RELEASE nested_write")) {
+    if (c->in_transaction()) (void)c->exec_raw("ROLLBACK TO nested_write; RELEASE nested_write");
     return command_error_from_sql(*e);
   }
   return {};

@@ -112,6 +112,24 @@ using WriteCheck = std::function<Status(Connection&)>;
 // nothing to keep the database's own error.
 using BusyWords = std::function<std::optional<CommandError>(Connection&)>;
 
+// The guard every write transaction of an armed connection passes, whoever
+// begins it and however deep the writes inside it nest: `begin` first thing
+// inside the outermost write transaction (after the connection's write
+// check), `check` just before its commit (a refusal rolls the transaction
+// back and is the commit's answer), `ended` once it has committed or rolled
+// back. The layer that owns what is guarded installs it once for the process
+// (repo/project_write.cpp); the workspace's connections are armed with it
+// when they are opened (app/pool.h). A write the guard watches marks itself
+// with the SQL function guarded_write() (its triggers call it): the database
+// then refuses the transaction's commit until `check` has passed, so a COMMIT
+// sent around Transaction is refused too.
+struct WriteGuard {
+  Status (*begin)(Connection&) = nullptr;
+  Status (*check)(Connection&) = nullptr;
+  void (*ended)(bool committed) = nullptr;
+};
+void install_write_guard(const WriteGuard& guard);
+
 class Connection {
  public:
   Connection() = default;
@@ -152,6 +170,9 @@ class Connection {
 
   int64_t last_insert_rowid() const;
   int changes() const;
+  // Rows inserted, changed or deleted on this connection since it opened,
+  // by triggers too.
+  int64_t total_changes() const;
   bool in_transaction() const;
   SqlError last_error() const;
   sqlite3* raw() const { return db_; }
@@ -172,15 +193,38 @@ class Connection {
   const WriteCheck& write_check() const { return write_check_; }
   void set_busy_words(BusyWords words) { busy_words_ = std::move(words); }
   const BusyWords& busy_words() const { return busy_words_; }
-  // BEGIN IMMEDIATE and the write check; on a refusal nothing is left open.
+  // BEGIN IMMEDIATE, the write check and the write guard's begin; on a
+  // refusal nothing is left open.
   Status begin_write();
 
+  // Puts the process's write guard on this connection for its life: every
+  // write transaction it begins passes the guard from then on, and a write
+  // statement stepped outside a transaction runs in a transaction of its
+  // own, as with a write check.
+  void arm_write_guard();
+  bool write_guard_armed() const { return marks_ != nullptr; }
+  // Ends the outermost write transaction: the guard's check, then COMMIT;
+  // any refusal or failure rolls it back.
+  Status commit_write();
+  // Rolls the outermost write transaction back.
+  void rollback_write();
+
  private:
+  friend class Transaction;
+  struct GuardMarks {
+    bool unchecked = false;  // a write the guard watches waits for its check
+  };
   void clear_cache();
+  Status guard_begin();
+  void guard_ended(bool committed);
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
   WriteCheck write_check_;
   BusyWords busy_words_;
+  // Whether a write the guard watches waits for its check; held apart from
+  // the connection so that the database's hooks keep their address when the
+  // connection moves.
+  std::unique_ptr<GuardMarks> marks_;
 };
 
 // Rolls back on destruction unless committed. Begun while the connection is

@@ -143,7 +143,7 @@ std::string repair_utf8(std::string_view s) {
 }
 
 std::string quoted_input(std::string_view s) {
-  constexpr size_t kQuoted = 80;
+  constexpr size_t kQuoted = 60;
   if (count_scalars(s) <= kQuoted) return std::string(s);
   return utf8_prefix(s, kQuoted) + "\u2026";
 }

@@ -31,7 +31,7 @@ bool holds_control_character(std::string_view s);
 // Invalid sequences replaced by U+FFFD.
 std::string repair_utf8(std::string_view s);
 
-// A text a message quotes back to its sender: the first 80 characters, then
+// A text a message quotes back to its sender: the first 60 characters, then
 // "…" when there were more, so an answer never grows with what was sent.
 std::string quoted_input(std::string_view s);
 

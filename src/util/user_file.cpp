@@ -29,7 +29,7 @@ int open_user_file(const std::filesystem::path& path, std::string& error) {
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? kChooseAFile : kNotRegularFile;
+    error = S_ISDIR(st.st_mode) ? kChooseAFile : kChooseAPlainFile;
     ::close(fd);
     return -1;
   }

@@ -10,14 +10,15 @@
 
 namespace corvane {
 
+// The system's own words for what is there but is no plain file.
 inline constexpr char kNotRegularFile[] = "not a regular file";
 // The system reads a path only up to a NUL, which would name another file.
 inline constexpr char kPathHasNul[] = "the path contains a NUL character.";
 
 // A descriptor of a regular file opened read-only (close-on-exec), or -1 with
 // `error` set to the reason: the words of read_error_text
-// (util/file_errors.h), kChooseAFile for a folder, kNotRegularFile or
-// kPathHasNul.
+// (util/file_errors.h), kChooseAFile for a folder, kChooseAPlainFile for a
+// device or a pipe, or kPathHasNul.
 int open_user_file(const std::filesystem::path& path, std::string& error);
 
 // The same, as a stdio stream; nullptr with `error` set.

@@ -142,7 +142,7 @@ TEST_F(Diagnostics, AFailedExportLeavesNothingBehind) {
       {"path is a folder", dir.path / "out" / "taken.zip", "Choose a file, not a folder.", ErrorKind::Invalid},
       {"a NUL in the path", dir.path / "out" / std::string("d\0.zip", 6), "The path contains a NUL character.",
        ErrorKind::Invalid},
-      {"path is a pipe", dir.path / "out" / "pipe.zip", "not a regular file"},
+      {"path is a pipe", dir.path / "out" / "pipe.zip", "Choose a file, not a device or a pipe.", ErrorKind::Invalid},
       // Memory of this process at address 0 cannot be read: a log file that fails half way.
       {"unreadable log", dir.path / "out" / "diag.zip", "Input/output error"},
   };

@@ -389,7 +389,7 @@ TEST_F(OpenWorkspaceTest, OpeningAnotherFileClosesTheFirst) {
 
   // A failed open after that leaves nothing open.
   auto missing = call_command(state, "open_workspace", JsonIn{{"path", (dir.path / "Gone.cvzdb").string()}});
-  EXPECT_EQ(error_message(missing), "The file " + (dir.path / "Gone.cvzdb").string() + " does not exist.");
+  EXPECT_EQ(error_message(missing), (dir.path / "Gone.cvzdb").string() + " does not exist.");
   EXPECT_EQ(missing.value["kind"], "notFound");
   EXPECT_FALSE(is_open());
   EXPECT_FALSE(fs::exists(marker_path_for(other)));

@@ -137,8 +137,7 @@ TEST_F(WorkspaceCommandsTest, CreateOverAnExistingFileLeavesItUntouched) {
   { std::ofstream(other) << "not a database"; }
   start_session(state, 7);
 
-  expect_error(create(other.string()), "invalid",
-               "The file " + other.string() + " already exists. Choose another name.");
+  expect_error(create(other.string()), "database", "file error: a file with this name already exists");
   EXPECT_FALSE(is_open());
   EXPECT_FALSE(read_session(state).user_id);
   std::ifstream in(other);
@@ -179,9 +178,8 @@ TEST_F(WorkspaceCommandsTest, OpenAndCreateFailuresOfTheFileSystemAreSaidInWords
     std::string message;
   } cases[] = {
       {"open_workspace", dir.path / "Missing.cvzdb", "notFound",
-       "The file " + (dir.path / "Missing.cvzdb").string() + " does not exist."},
-      {"open_workspace", file / "Missing.cvzdb", "notFound",
-       "The file " + (file / "Missing.cvzdb").string() + " does not exist."},
+       (dir.path / "Missing.cvzdb").string() + " does not exist."},
+      {"open_workspace", file / "Missing.cvzdb", "notFound", (file / "Missing.cvzdb").string() + " does not exist."},
       {"create_workspace", file / "New.cvzdb", "invalid", "Choose a folder that exists."},
       {"create_workspace", locked / "New.cvzdb", "invalid", "Choose a folder you may write to."},
   };

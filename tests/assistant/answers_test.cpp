@@ -87,6 +87,33 @@ TEST(AssistantAnswers, APreviewLeadsWithTheCheckFinding) {
   EXPECT_EQ(finding_texts(p)[0], "info|AI assistant|5 rows were read by the AI assistant.|" + check);
 }
 
+// The check finding comes first, and each row's findings still point at
+// its own: an amount that does not match and a BOQ ID the save would refuse.
+TEST(AssistantAnswers, ARowsFindingsStandBesideIt) {
+  const std::string long_ref = "A." + std::string(70, '1');
+  const std::string answer = R"([
+    {"ref":"A.1","description":"Dig","unit":"m3","qty":"10","rate":"5","amount":"50"},
+    {"ref":"A.2","description":"Fill","unit":"m3","qty":"2","rate":"3","amount":"7"},
+    {"ref":")" + long_ref + R"(","description":"Cart","unit":"m3","qty":"1","rate":"1","amount":"1"}])";
+  const ImportPreview p = ai_boq_preview_from_json(parsed(answer.c_str()));
+  ASSERT_TRUE(p.rows_read);
+  ASSERT_EQ(p.rows_read->size(), 3u);
+  std::vector<std::string> beside;
+  for (const ImportRowRead& read : *p.rows_read) {
+    std::string texts;
+    for (const int32_t f : read.findings) {
+      const ImportFinding& finding = p.findings.at(static_cast<size_t>(f));
+      texts += "[" + std::string(finding.severity) + "] " + finding.text;
+    }
+    beside.push_back(texts);
+  }
+  EXPECT_EQ(beside, (std::vector<std::string>{
+                        "",
+                        "[warn] Quantity \u00d7 rate (2 \u00d7 3) does not match the amount 7.",
+                        "[bad] BOQ ID is too long (60 characters at most).",
+                    }));
+}
+
 TEST(AssistantAnswers, TheRateIsAPlainDecimal) {
   struct Case {
     const char* answer;

@@ -281,7 +281,7 @@ TEST_F(BoqUndo, ImagesAfterAreTheItemsSnapshotsHoweverTheCellsWereWritten) {
   };
   const std::string id = std::to_string(item);
   const std::vector<Case> cases = {
-      {"one text cell, escaped", "", {{item, "description", "say \"hi\" \\ \x01\n é\t"}}},
+      {"one text cell, escaped", "", {{item, "description", "say \"hi\" \\ \r\n é\t"}}},
       {"texts of several columns, trimmed",
        "",
        {{item, "unit", "  m2 "}, {item, "remarks", "r"}, {item, "ref", " X "}}},

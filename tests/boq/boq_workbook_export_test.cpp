@@ -349,7 +349,7 @@ TEST_F(BoqWorkbookExportTest, RefusesTargetsThatAreNotFilesAndAMissingFolder) {
     std::string message;
     std::string kind = "database";
   } cases[] = {
-      {fifo, prefix + fifo.string() + " is not a regular file."},
+      {fifo, "Choose a file, not a device or a pipe.", "invalid"},
       {link, prefix + link.string() + " is not a regular file."},
       {folder, "Choose a file, not a folder.", "invalid"},
       {dir.path / std::string("x\0y.xlsx", 8), "The path contains a NUL character.", "invalid"},

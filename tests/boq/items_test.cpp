@@ -85,13 +85,14 @@ TEST_F(Items, MovingASummaryTakesItsSubTreeAlong) {
   EXPECT_EQ(order(bill), (Order{{"B", 0}, {"B1", 10}, {"A", 20}, {"A1", 30}, {"A2", 40}}));
   EXPECT_EQ(batch_items("move_item"), (Refs{"A", "B"}));
 
-  // Past the end, sideways, and the first sub-item upwards: no order changes,
-  // yet each call raises the version.
-  for (auto [item, dir] : {std::pair{a, 1}, std::pair{a, 0}, std::pair{id_of("A1"), -3}}) {
+  // Past the end, sideways, and the first sub-item upwards: no order
+  // changes. Sideways is a swap with itself, a step of its own that raises
+  // the version; the other two change nothing and leave it.
+  for (auto [item, dir, raised] : {std::tuple{a, 1, 0}, std::tuple{a, 0, 1}, std::tuple{id_of("A1"), -3, 0}}) {
     const int32_t before = version();
     ASSERT_EQ(move(item, dir).kind, Envelope::Kind::Ok);
     EXPECT_EQ(refs(bill), (Refs{"B", "B1", "A", "A1", "A2"}));
-    EXPECT_EQ(version(), before + 1);
+    EXPECT_EQ(version(), before + raised);
   }
   EXPECT_EQ(parent_ref(id_of("A1")), "A");
 }

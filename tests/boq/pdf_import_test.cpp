@@ -117,7 +117,7 @@ TEST_F(PdfImport, FilesThatCannotBeReadAnswerTheReadersMessage) {
       {dir.path / "missing.pdf",
        "Cannot read the file: The file " + (dir.path / "missing.pdf").string() + " does not exist."},
       {dir.path / "folder.pdf", "Cannot read the file: Choose a file, not a folder."},
-      {fifo, "Cannot read the file: not a regular file"},
+      {fifo, "Cannot read the file: Choose a file, not a device or a pipe."},
       {huge, "Cannot read the file: the file is larger than 512 MiB"},
       {text, "Cannot read the text of this PDF (…"},
       {locked, std::string("Cannot read the text of this PDF (protected by a password)") + kScanned},

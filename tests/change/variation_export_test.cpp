@@ -94,8 +94,12 @@ TEST_F(VariationExportTest, WorkbookHoldsLinesThenRegisterWithTotals) {
 }
 
 TEST_F(VariationExportTest, TextThatXmlForbidsIsLeftOutAndThePackageParses) {
-  const int32_t vo = create_variation({.ref = "VO-1", .title = kXmlHostileText, .date = "2026-03-01"});
-  add_line(vo, {.qty = "1", .rate = "2", .description = kXmlHostileText});
+  // Stored by an older version or brought in by a file: the commands refuse
+  // such texts now.
+  const int32_t vo = create_variation({.ref = "VO-1", .title = "T", .date = "2026-03-01"});
+  const int32_t line = add_line(vo, {.qty = "1", .rate = "2", .description = "D"});
+  insert("UPDATE variations SET title = ?1 WHERE id = ?2", kXmlHostileText, vo);
+  insert("UPDATE variation_items SET description = ?1 WHERE id = ?2", kXmlHostileText, line);
   const auto path = dir.path / "vo.xlsx";
   auto e = export_to(path);
   ASSERT_TRUE(is_ok(e)) << message_of(e);

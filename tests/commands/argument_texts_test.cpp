@@ -1,16 +1,140 @@
-// Texts a person cannot have typed are refused by every command before its
-// body runs, and the fields that had no bound of their own keep one, so a
-// script cannot store a NUL or a megabyte through them. The roads that make
-// an identifier from texts of their own (find and replace, a bill's
-// numbering rule) keep the same rule.
+// Every text a command reads is held to the rule of its field's kind,
+// declared with its record, before the command's body runs: a NUL, a control
+// character where the kind allows none, or a text past its bound is refused
+// in words and nothing is stored. The roads that make an identifier from
+// texts of their own (find and replace, a bill's numbering rule) keep the
+// same rule. One table covers every field of every command, generated from
+// the command table.
 #include <gtest/gtest.h>
 
+#include <any>
+
+#include "commands/command_table.h"
 #include "support/subcontract_fixture.h"
+#include "util/text_rule.h"
 
 namespace corvane::testing {
 namespace {
 
-class ArgumentTextsTest : public SubcontractFixture {};
+class ArgumentTextsTest : public SubcontractFixture {
+ protected:
+  // Every table's rows, counted: what a refused call must leave as it was.
+  std::string rows_of_every_table() {
+    std::string out;
+    auto conn = db();
+    auto st =
+        conn->query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    EXPECT_TRUE(st.ok());
+    std::vector<std::string> tables;
+    while (st.ok() && st->step().value()) tables.push_back(st->text(0));
+    for (const auto& t : tables) out += t + "=" + scalar("SELECT COUNT(*) FROM \"" + t + "\"") + " ";
+    return out + scalar("SELECT group_concat(version) FROM projects");
+  }
+};
+
+// What the reader answers a text or a code with: refused through the
+// dispatcher in words, or taken by the record's own check.
+struct Probe {
+  std::string what;
+  std::string value;
+  std::string refusal;  // empty: the reader takes it; kByBody: its command refuses it
+};
+const std::string kByBody = "refused by its command";
+
+std::string bound_words(const TextRule& rule, const std::string& label) {
+  return label + (rule.required ? " is required (" : " is too long (") + std::to_string(rule.max) +
+         " characters at most).";
+}
+
+// The probes of one text or code by its kind.
+std::vector<Probe> probes_of(const ArgText& t) {
+  const std::string label = t.rule.label ? t.rule.label : text_label(t.key);
+  const std::string control = label + " contains a control character.";
+  if (t.rule.kind == TextKind::Choose) {
+    // A code of a list read by the enumeration's own reader is rejected by
+    // it; one kept as text is refused in its field's words.
+    const std::string words = t.rule.words ? t.rule.words : "unknown variant `bogus`";
+    return {{"an unknown code", "bogus", words}, {"a code of the list", t.codes.back(), ""}};
+  }
+  std::vector<Probe> out = {{"an overlong text", std::string(t.rule.max + 1, 'x'), bound_words(t.rule, label)},
+                            {"a text at its bound", std::string(t.rule.max, 'x'), ""}};
+  if (t.rule.kind == TextKind::Secret) return out;
+  out.push_back({"ESC", "a\x1b[2Jb", control});
+  out.push_back({"DEL", "a\x7f", control});
+  out.push_back({"U+0085", "a\u0085b", control});
+  if (t.rule.kind == TextKind::Note) {
+    out.push_back({"line breaks and a tab", "one\r\ntwo\tthree", ""});
+    out.push_back({"U+2028", "one\u2028two", ""});
+  } else {
+    out.push_back({"a line break", "a\nb", control});
+    out.push_back({"U+2028", "a\u2028b", control});
+    out.push_back({"U+2029", "a\u2029b", control});
+  }
+  return out;
+}
+
+// Every text and code of every command's arguments, found by walking the
+// command's argument record, is held to the rule of its field's kind: a text
+// breaking it is refused in words and nothing is written; one within it is
+// taken by the reader. A field without a kind does not compile.
+TEST_F(ArgumentTextsTest, EveryTextOfEveryCommandKeepsItsKind) {
+  const std::string before = rows_of_every_table();
+  size_t texts = 0, codes = 0;
+  for (const CommandSpec& spec : command_table()) {
+    SCOPED_TRACE(std::string(spec.name));
+    const ArgSample sample = spec.sample_args();
+    {
+      // The sample itself is read whole and passes every rule.
+      std::any record;
+      const auto problem = spec.read_args(spec.name, sample.args, record);
+      ASSERT_FALSE(problem) << *problem << " in " << sample.args.dump();
+      const auto refusal = spec.check_texts(record);
+      ASSERT_FALSE(refusal) << refusal->message;
+    }
+    for (const ArgText& t : sample.texts) {
+      SCOPED_TRACE(t.pointer);
+      (t.codes.empty() ? texts : codes)++;
+      // A code its command refuses, in the order and the words of its own
+      // checks, is refused there; only its length and control characters
+      // are the reader's.
+      ArgText judged = t;
+      std::vector<Probe> probes;
+      if (t.rule.kind == TextKind::ByBody) {
+        judged.rule.kind = TextKind::Line;
+        if (!t.codes.empty()) probes.push_back({"an unknown code", "bogus", kByBody});
+      }
+      for (Probe& p : probes_of(judged)) probes.push_back(std::move(p));
+      for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        Json args = sample.args;
+        const Json::json_pointer at(t.pointer);
+        ASSERT_TRUE(args.contains(at) && args[at].is_string()) << args.dump();
+        args[at] = p.value;
+        const JsonIn sent = JsonIn::parse(args.dump());
+        if (p.refusal.empty()) {
+          std::any record;
+          ASSERT_FALSE(spec.read_args(spec.name, sent, record));
+          const auto refusal = spec.check_texts(record);
+          EXPECT_FALSE(refusal) << refusal->message;
+          continue;
+        }
+        const Envelope e = call(std::string(spec.name), sent);
+        if (p.refusal == kByBody) {
+          EXPECT_FALSE(is_ok(e));
+        } else if (e.kind == Envelope::Kind::Rejected) {
+          EXPECT_NE(message_of(e).find(p.refusal), std::string::npos) << message_of(e);
+        } else {
+          EXPECT_EQ(kind_of(e), "invalid");
+          EXPECT_EQ(message_of(e), p.refusal);
+        }
+      }
+    }
+  }
+  // The walk found the texts and codes it is to judge.
+  EXPECT_GT(texts, 0u);
+  EXPECT_GT(codes, 0u);
+  EXPECT_EQ(rows_of_every_table(), before);
+}
 
 JsonIn subcontractor(const std::string& name, const std::string& notes = "") {
   return {{"id", nullptr}, {"name", name}, {"trade", "Civil"}, {"contact", ""}, {"phone", ""},
@@ -120,7 +244,7 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
                               {"version", version()},
                               {"request",
                                {{"find", "1.1"},
-                                {"replace", "Z\x01Z"},
+                                {"replace", "Z\nZ"},
                                 {"fields", JsonIn::array({"ref"})},
                                 {"matchCase", false},
                                 {"wholeCell", true},
@@ -128,21 +252,6 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
   // A rule stored before its texts were checked, or brought in by a file.
   exec("INSERT INTO boq_id_rules (bill_id, prefix, separator, digits, start, step) VALUES (" + std::to_string(bill) +
        ", 'B' || char(1), '-', 3, 1, 1)");
-  const auto task = [&](const char* type) {
-    return JsonIn{{"projectId", project},
-                  {"version", version()},
-                  {"task",
-                   {{"id", nullptr},
-                    {"title", "Progress meeting"},
-                    {"type", type},
-                    {"repeat", "weekly"},
-                    {"date", "2025-01-06"},
-                    {"until", nullptr},
-                    {"nonWorking", false},
-                    {"reminderDays", 1},
-                    {"assigneeId", nullptr},
-                    {"notes", ""}}}};
-  };
   const auto concern = [&](const std::string& key) {
     return JsonIn{{"projectId", project},
                   {"version", version()},
@@ -157,18 +266,21 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a record sent as an array", "create_project", {{"input", as_array}}, "Code contains a control character."},
+      {"a record sent as an array",
+       "create_project",
+       {{"input", as_array}},
+       "Project code contains a control character."},
       {"a C1 control in a code",
        "create_project",
        {{"input", project_input("A\u0085B")}},
-       "Code contains a control character."},
-      {"a cell edit of a reference", "edit_boq_cells", cell("ref", "9.\x01Z"), "Ref contains a control character."},
+       "Project code contains a control character."},
+      {"a cell edit of a reference", "edit_boq_cells", cell("ref", "9.\x01Z"), "BOQ ID contains a control character."},
       {"a cell edit of a unit", "edit_boq_cells",
        cell("unit",
             "m\x07"
             "2"),
        "Unit contains a control character."},
-      {"a number", "save_subcontractor", {{"subcontractor", numbered}}, "Cr no contains a control character."},
+      {"a number", "save_subcontractor", {{"subcontractor", numbered}}, "CR number contains a control character."},
       {"a payment's reference", "add_payment", payment("TT\x01\u0085X"), "Reference contains a control character."},
       {"a project's client", "create_project", project_with("client", "Acme\x01"),
        "Client contains a control character."},
@@ -180,7 +292,7 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
       {"a package stored untrimmed", "save_subcontract", subcontract("package", "\tPiling"),
        "Package contains a control character."},
       {"a position's title", "save_position", position("Fore\x01man"), "Position title contains a control character."},
-      {"a reference made by find and replace", "find_replace_boq", replace_ref, "Ref contains a control character."},
+      {"a reference made by find and replace", "find_replace_boq", replace_ref, "BOQ ID contains a control character."},
       {"a numbering rule's prefix", "update_bill", bill_rule("B\x01", "-"), "Prefix contains a control character."},
       {"a numbering rule's separator", "update_bill", bill_rule("B", "\x02"),
        "Separator contains a control character."},
@@ -188,7 +300,6 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
        "renumber_bill",
        {{"projectId", project}, {"version", version()}, {"billId", bill}},
        "Prefix contains a control character."},
-      {"an unknown kind of task", "save_qs_task", task("zzz_unknown"), "Choose the kind of task."},
       {"a NUL in a map's key", "save_dashboard_input", concern(std::string("te\0xt", 5)),
        "Values contains a NUL character."},
       {"a project's client past its bound", "create_project", project_with("client", line),
@@ -211,7 +322,7 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
        "Subcontract reference is too long (200 characters at most)."},
       {"a position's title past its bound", "save_position", position(line),
        "Position title is too long (200 characters at most)."},
-      {"a NUL in a code", "create_project", {{"input", project_input(nul)}}, "Code contains a NUL character."},
+      {"a NUL in a code", "create_project", {{"input", project_input(nul)}}, "Project code contains a NUL character."},
       {"a NUL in a nested free text", "create_project", {{"input", nested_member}}, "Client contains a NUL character."},
       {"DEL in a name",
        "add_eps_node",
@@ -220,11 +331,7 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
       {"a line break in a code",
        "create_project",
        {{"input", project_input("P\n3")}},
-       "Code contains a control character."},
-      {"a field the body never bounded",
-       "save_subcontractor",
-       {{"subcontractor", subcontractor("Acme", std::string(1000001, 'n'))}},
-       "Notes is too long (1,000,000 characters at most)."},
+       "Project code contains a control character."},
       {"a subcontractor name past its own bound",
        "save_subcontractor",
        {{"subcontractor", subcontractor(std::string(201, 'n'))}},
@@ -240,14 +347,14 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
       {"a copy's megabyte code",
        "copy_project",
        {{"id", source}, {"code", megabyte}, {"name", "Copy"}},
-       "Code is too long (1,000,000 characters at most)."},
+       "Project code is too long (200 characters at most)."},
       {"a copy's name",
        "copy_project",
        {{"id", source}, {"code", "C-1"}, {"name", std::string(201, 'n')}},
        "Project name is too long (200 characters at most)."},
   };
-  const std::vector<std::string> tables = {"projects", "eps_nodes", "subcontractors", "subcontracts", "period_payments",
-                                           "expenses", "positions", "qs_tasks",       "dash_concerns"};
+  const std::vector<std::string> tables = {"projects",        "eps_nodes", "subcontractors", "subcontracts",
+                                           "period_payments", "expenses",  "positions",      "dash_concerns"};
   std::vector<int64_t> rows;
   for (const auto& t : tables) rows.push_back(count("SELECT COUNT(*) FROM " + t));
   const std::string stamp =
@@ -267,13 +374,12 @@ TEST_F(ArgumentTextsTest, TextsBreakingTheRuleAreRefusedAndNothingIsStored) {
 }
 
 TEST_F(ArgumentTextsTest, TypedTextsPass) {
-  // A free text keeps what a paste brings (writers of files clean it); letters
-  // of any script pass, and so does a text at its bound.
-  const Envelope e =
-      call("save_subcontractor",
-           {{"subcontractor", subcontractor("\u0634\u0631\u0643\u0629 Acme", "Line one\r\nLine\ttwo\x0b")}});
+  // A note keeps the line breaks and tabs a paste brings; letters of any
+  // script pass, and so does a text at its bound.
+  const Envelope e = call("save_subcontractor",
+                          {{"subcontractor", subcontractor("\u0634\u0631\u0643\u0629 Acme", "Line one\r\nLine\ttwo")}});
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(scalar("SELECT notes FROM subcontractors"), "Line one\r\nLine\ttwo\x0b");
+  EXPECT_EQ(scalar("SELECT notes FROM subcontractors"), "Line one\r\nLine\ttwo");
   JsonIn input = project_input(std::string(40, 'C'), std::string(200, 'n'));
   input["client"] = std::string(200, 'c');
   EXPECT_TRUE(is_ok(call("create_project", {{"input", input}})));

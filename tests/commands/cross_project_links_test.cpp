@@ -1,7 +1,8 @@
 // Links between records of different projects, and reads of a project that
 // does not exist, through the dispatcher: a link to another project's bill or
-// item is refused with nothing stored, and a missing project is said to be
-// missing rather than answered as an empty one.
+// item, or another project's item in a list of items, is refused with nothing
+// stored rather than dropped, and a missing project is said to be missing
+// rather than answered as an empty one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +18,7 @@ class CrossProjectLinksTest : public SubcontractFixture {
     SubcontractFixture::SetUp();
     other = create_project("O-1");
     other_bill = add_bill({.no = "9", .project = other});
+    item_text.named_by_ref = true;
     other_item = add_item({.bill = other_bill, .ref = "9.1", .qty = "1", .rate = "1"});
     own_item = add_item({.bill = bill, .ref = "1.1", .qty = "1", .rate = "1"});
   }
@@ -58,6 +60,39 @@ TEST_F(CrossProjectLinksTest, ALinkToAnotherProjectsBillOrItemIsRefusedAndNothin
                                           {"codeType", ""},
                                           {"map", Json::array({{{"billId", bill_id}, {"keys", {"A"}}}})}});
   };
+  auto item_after = [&](int32_t after) {
+    return call("add_boq_item", {{"projectId", project},
+                                 {"version", version()},
+                                 {"item",
+                                  {{"billId", bill},
+                                   {"afterId", after},
+                                   {"ref", "1.2"},
+                                   {"description", "Formwork"},
+                                   {"unit", "m2"},
+                                   {"qty", "1"},
+                                   {"rate", "1"},
+                                   {"isSummary", false}}}});
+  };
+  auto replace_in = [&](int32_t item) {
+    return call("find_replace_boq", {{"projectId", project},
+                                     {"version", version()},
+                                     {"request",
+                                      {{"find", "Item"},
+                                       {"replace", "Line"},
+                                       {"fields", {"description"}},
+                                       {"matchCase", false},
+                                       {"wholeCell", false},
+                                       {"itemIds", {item}}}}});
+  };
+  auto quote_items = [&](int32_t item) {
+    return call("add_quote_items", {{"packageId", package_id}, {"version", version()}, {"itemIds", {own_item, item}}});
+  };
+  auto library = [&](int32_t item) {
+    return call("add_items_to_library", {{"projectId", project}, {"itemIds", {item}}});
+  };
+  auto suggestions = [&](int32_t item) {
+    return call("suggest_rates", {{"projectId", project}, {"itemIds", {item}}, {"minConfidence", 0}});
+  };
   struct Case {
     const char* what;
     std::function<Envelope()> call;
@@ -68,6 +103,15 @@ TEST_F(CrossProjectLinksTest, ALinkToAnotherProjectsBillOrItemIsRefusedAndNothin
       {"quote line", [&] { return quote_line(other_item); }, "BOQ item not found.", "SELECT COUNT(*) FROM quote_lines"},
       {"stage", [&] { return stage(other_item); }, "BOQ item not found.", "SELECT COUNT(*) FROM eng_stages"},
       {"mapping", [&] { return mapping(other_bill); }, "Bill not found.", "SELECT COUNT(*) FROM schedule_mapping"},
+      {"item after", [&] { return item_after(other_item); }, "BOQ item not found.",
+       "SELECT COUNT(*) FROM boq_items WHERE ref = '1.2'"},
+      {"find and replace", [&] { return replace_in(other_item); }, "BOQ item not found.",
+       "SELECT COUNT(*) FROM boq_items WHERE description LIKE 'Line%'"},
+      {"quotation items", [&] { return quote_items(other_item); }, "BOQ item not found.",
+       "SELECT COUNT(*) FROM quote_lines"},
+      {"rate library", [&] { return library(other_item); }, "BOQ item not found.", "SELECT COUNT(*) FROM rate_library"},
+      {"rate suggestions", [&] { return suggestions(other_item); }, "BOQ item not found.",
+       "SELECT COUNT(*) FROM rate_library"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,6 +126,11 @@ TEST_F(CrossProjectLinksTest, ALinkToAnotherProjectsBillOrItemIsRefusedAndNothin
   EXPECT_TRUE(is_ok(quote_line(own_item)));
   EXPECT_TRUE(is_ok(stage(own_item)));
   EXPECT_TRUE(is_ok(mapping(bill)));
+  EXPECT_TRUE(is_ok(item_after(own_item)));
+  EXPECT_TRUE(is_ok(replace_in(own_item)));
+  EXPECT_TRUE(is_ok(quote_items(own_item)));
+  EXPECT_TRUE(is_ok(library(own_item)));
+  EXPECT_TRUE(is_ok(suggestions(own_item)));
 }
 
 TEST_F(CrossProjectLinksTest, AProjectThatDoesNotExistIsNotFound) {

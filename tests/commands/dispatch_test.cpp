@@ -31,6 +31,17 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
   EXPECT_EQ(async, 5);
   EXPECT_EQ(versioned, 108);
   EXPECT_EQ(find_command("current_session")->gate, Gate::SessionOrNull);
+  // The commands that write nothing are commands past the gate, listed by
+  // their names; every other one past the gate writes.
+  for (const std::string_view name : reading_commands()) {
+    const CommandSpec* c = find_command(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_NE(c->gate, Gate::None) << name;
+  }
+  for (const auto& c : t)
+    EXPECT_EQ(c.writes, c.gate == Gate::Session && !reading_commands().contains(c.name)) << c.name;
+  EXPECT_TRUE(find_command("append_boq_rows")->writes);
+  EXPECT_FALSE(find_command("load_boq")->writes);
 }
 
 TEST(Dispatch, OnlyTheExactNameMatches) {
@@ -63,6 +74,9 @@ TEST(Dispatch, ArgumentsAreCheckedBeforeTheSession) {
       // The first bad argument in declaration order wins.
       {"update_bill", R"({"version":"x"})",
        "invalid args `billId` for command `update_bill`: command update_bill missing required key billId"},
+      // The answer to the question belongs to any call, and is a flag.
+      {"project_version_of", R"({"projectId":1,"confirmIssued":"yes"})",
+       "invalid args `confirmIssued` for command `project_version_of`: "},
   };
   for (const auto& c : cases) {
     auto e = call(s, c.name, c.args);

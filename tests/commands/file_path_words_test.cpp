@@ -4,6 +4,8 @@
 // job's answer is the error of its final report.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 class FilePathWords : public ReportsFixture {};
 
 // How the path is wrong.
-enum class Bad { MissingFolder, FileOnTheWay, LongName, Folder, MissingFile };
+enum class Bad { MissingFolder, FileOnTheWay, LongName, Folder, MissingFile, Empty, Device, Pipe };
 
 struct Command {
   const char* name;
@@ -37,7 +39,16 @@ TEST_F(FilePathWords, EveryFileCommandSaysWhatToDo) {
   ASSERT_TRUE(is_ok(saved)) << message_of(saved);
   const int32_t notice_id = saved.value.get<int32_t>();
   std::ofstream(dir.path / "plain.txt") << "a file, not a folder";
+  // Nobody writes into it: a reader that opened it as a file would wait for ever.
+  ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0600), 0);
   const int64_t projects = count("SELECT COUNT(*) FROM projects");
+  const std::string now = now_timestamp();
+  const int32_t subcontractor = insert(
+      "INSERT INTO subcontractors (uuid, name, created_at, updated_at) VALUES (?1, 'Acme', ?2, ?2)", new_ulid(), now);
+  const int32_t subcontract = insert(
+      "INSERT INTO subcontracts (uuid, project_id, subcontractor_id, ref, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, 'SC-001', ?4, ?4)",
+      new_ulid(), project, subcontractor, now);
 
   const std::vector<Command> commands = {
       {"export_diagnostics", ".zip", false, "",
@@ -89,6 +100,34 @@ TEST_F(FilePathWords, EveryFileCommandSaysWhatToDo) {
        [](const std::string& p) {
          return JsonIn{{"path", p}};
        }},
+      {"preview_boq_updates", ".xlsx", true, "Cannot read the workbook: ",
+       [&](const std::string& p) {
+         return JsonIn{{"projectId", project}, {"path", p}};
+       }},
+      {"import_boq_updates", ".xlsx", true, "Cannot read the workbook: ",
+       [&](const std::string& p) {
+         return JsonIn{{"projectId", project}, {"version", version()}, {"path", p}};
+       }},
+      {"import_rate_library", ".xlsx", true, "Cannot read the workbook: ",
+       [](const std::string& p) {
+         return JsonIn{{"path", p}};
+       }},
+      {"import_fee_schedule", ".xlsx", true, "Cannot read the workbook: ",
+       [&](const std::string& p) {
+         return JsonIn{{"projectId", project}, {"version", version()}, {"path", p}};
+       }},
+      {"verify_sc_application", ".xlsx", true, "Cannot read the workbook: ",
+       [&](const std::string& p) {
+         return JsonIn{{"subcontractId", subcontract}, {"path", p}};
+       }},
+      {"upload_dashboard_inputs", ".xlsx", true, "Cannot read the workbook: ",
+       [&](const std::string& p) {
+         return JsonIn{{"projectId", project}, {"version", version()}, {"path", p}, {"apply", false}};
+       }},
+      {"import_takeover", ".xlsx", true, "Cannot read the workbook: ",
+       [&](const std::string& p) {
+         return JsonIn{{"projectId", project}, {"path", p}};
+       }},
       // Before its extension names no format it reads.
       {"preview_boq_import", ".txt", true, "Cannot read the workbook: ",
        [](const std::string& p) {
@@ -106,6 +145,9 @@ TEST_F(FilePathWords, EveryFileCommandSaysWhatToDo) {
       {Bad::LongName, "a 300-character name"},
       {Bad::Folder, "a folder"},
       {Bad::MissingFile, "a file that is not there"},
+      {Bad::Empty, "no path at all"},
+      {Bad::Device, "a device"},
+      {Bad::Pipe, "a pipe"},
   };
   for (const Command& c : commands) {
     for (const Case& k : cases) {
@@ -114,6 +156,9 @@ TEST_F(FilePathWords, EveryFileCommandSaysWhatToDo) {
                             : k.bad == Bad::FileOnTheWay ? dir.path / "plain.txt" / (std::string("f") + c.extension)
                             : k.bad == Bad::LongName     ? dir.path / (std::string(300, 'n') + c.extension)
                             : k.bad == Bad::Folder       ? dir.path / (std::string("taken") + c.extension)
+                            : k.bad == Bad::Empty        ? fs::path()
+                            : k.bad == Bad::Device       ? fs::path("/dev/null")
+                            : k.bad == Bad::Pipe         ? dir.path / "pipe"
                                                          : dir.path / (std::string("gone") + c.extension);
       if (k.bad == Bad::Folder) fs::create_directories(path);
       const std::string missing = "The file " + path.string() + " does not exist.";
@@ -124,9 +169,13 @@ TEST_F(FilePathWords, EveryFileCommandSaysWhatToDo) {
         case Bad::LongName: words = "The file name is too long."; break;
         case Bad::Folder: words = "Choose a file, not a folder."; break;
         case Bad::MissingFile: words = missing; break;
+        case Bad::Empty: words = "Choose a file."; break;
+        case Bad::Device:
+        case Bad::Pipe: words = "Choose a file, not a device or a pipe."; break;
       }
-      // A folder refuses the destination before writing: in words alone.
-      const bool bare = k.bad == Bad::Folder && !c.reads;
+      // A destination that is no file at all is refused before writing: in words alone.
+      const bool bare =
+          !c.reads && (k.bad == Bad::Folder || k.bad == Bad::Empty || k.bad == Bad::Device || k.bad == Bad::Pipe);
       const std::string message = bare ? words : c.prefix + words;
       const std::string kind = c.reads || bare ? "invalid" : "database";
 

@@ -1,4 +1,4 @@
-// Refusals that quote what the caller sent quote at most 80 characters and
+// Refusals that quote what the caller sent quote at most 60 characters and
 // then "…", whether the command's body or the argument reader refuses, so an
 // answer never grows with the input.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 class QuotedInputTest : public SubcontractFixture {};
 
-TEST_F(QuotedInputTest, AQuotedInputIsCutAtEightyCharacters) {
+TEST_F(QuotedInputTest, AQuotedInputIsCutAtSixtyCharacters) {
   const std::string now = now_timestamp();
   const int32_t vo = insert(
       "INSERT INTO variations (uuid, project_id, ref, title, date, created_at, updated_at) "
@@ -18,8 +18,9 @@ TEST_F(QuotedInputTest, AQuotedInputIsCutAtEightyCharacters) {
       new_ulid(), project, now);
   const int32_t item = add_item({.bill = bill, .ref = "1.1"});
   // "é" is two bytes: the cut counts characters, never splitting one.
-  const std::string long_text = std::string(79, 'x') + "\u00e9" + std::string(120, 'y');
-  const std::string quoted = std::string(79, 'x') + "\u00e9\u2026";
+  const std::string long_text = std::string(59, 'x') + "\u00e9" + std::string(120, 'y');
+  const std::string quoted = std::string(59, 'x') + "\u00e9\u2026";
+  const std::string megabyte = std::string(59, 'x') + "\u00e9" + std::string(1 << 20, 'y');
   struct Case {
     const char* command;
     JsonIn args;
@@ -38,6 +39,10 @@ TEST_F(QuotedInputTest, AQuotedInputIsCutAtEightyCharacters) {
        {{"id", 1}, {"version", 1}, {"which", long_text}, {"confirm", false}},
        "rejected: invalid args `which` for command `claim_milestone`: unknown variant `" + quoted +
            "`, expected `sub` or `appr`"},
+      {"load_boq",
+       {{"projectId", megabyte}},
+       "rejected: invalid args `projectId` for command `load_boq`: invalid type: string \"" + quoted +
+           "\", expected i32"},
       {"short texts are quoted whole",
        {{"id", vo}, {"version", version()}, {"action", "fly"}},
        "Cannot fly a variation that is draft."},
@@ -47,6 +52,12 @@ TEST_F(QuotedInputTest, AQuotedInputIsCutAtEightyCharacters) {
     const std::string command = std::string(c.command).find(' ') == std::string::npos ? c.command : "transition_vo";
     EXPECT_EQ(message_of(call(command, c.args)), c.message);
   }
+  // A key given twice is named as far as its first 60 characters.
+  const std::string key(100, 'k'), cut = std::string(60, 'k') + "\u2026";
+  const Envelope twice =
+      call_command_from_text(state, "load_boq", "{\"" + key + "\":1,\"" + key + "\":2}", TextForm::Objects);
+  EXPECT_EQ(message_of(twice),
+            "rejected: invalid args `" + cut + "` for command `load_boq`: duplicate field `" + cut + "`");
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(IssuesTest, RefusalsLeaveTheIssueAsItWas) {
       {"unknown issue", id + 100, "open", std::nullopt, "Issue not found."},
       {"letter case", id, "Open", std::nullopt, "Choose a status."},
       {"blanks", id, " open", std::nullopt, "Choose a status."},
-      {"no such user", id, "assigned", 9999, "FOREIGN KEY constraint failed"},
+      {"no such user", id, "assigned", 9999, "User not found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

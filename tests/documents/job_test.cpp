@@ -262,12 +262,6 @@ TEST_F(DocumentsJob, FailuresBeforeTheProjectLeaveNothing) {
        "failed 0 - Cannot read the text of this PDF ("},
       {"missing BoQ", [&](JsonIn& in) { in["boq"] = (dir.path / "none.xlsx").string(); }, "failed 0 - "},
       {"empty BoQ path", [](JsonIn& in) { in["boq"] = ""; }, "failed 0 - "},
-      {"bad contract type",
-       [&](JsonIn& in) {
-         in["contract"] = contract_pdf({"Retention 5%"});
-         in["contractType"] = "barter";
-       },
-       "failed 0 - "},
       {"a BoQ quantity saved without its result", [&](JsonIn& in) { in["boq"] = uncalculated; },
        "failed 0 - Bill 1 cell C2: Formula without a stored result, so its value cannot be read. Open the workbook "
        "in a spreadsheet program and save it, so the results are stored."},
@@ -302,6 +296,9 @@ TEST_F(DocumentsJob, RefusesAViewerAReaderAndABadInputWithoutStartingAJob) {
   JsonIn no_type = input();
   no_type.erase("contractType");
   EXPECT_EQ(run(no_type).at(0).rfind("refused: rejected: ", 0), 0u);
+  JsonIn barter = input();
+  barter["contractType"] = "barter";
+  EXPECT_EQ(run(barter), std::vector<std::string>{"refused: Unknown contract type."});
   EXPECT_EQ(jobs.count(), 0u);
 }
 

@@ -188,7 +188,7 @@ TEST_F(ReportPdf, TheLogoIsCheckedBeforeAnythingIsTypeset) {
       {(dir.path / "missing.bmp").string(), "The logo must be a PNG, JPG, GIF or SVG image."},
       {(dir.path / "missing.png").string(),
        "Cannot read the logo: The file " + (dir.path / "missing.png").string() + " does not exist."},
-      {fifo.string(), "Cannot read the logo: not a regular file"},
+      {fifo.string(), "Cannot read the logo: Choose a file, not a device or a pipe."},
       {dir.path.string() + "/", "The logo must be a PNG, JPG, GIF or SVG image."},
   };
   for (const auto& c : cases) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "repo/files/cvz_reader.h"
 #include "support/cvz_fixture.h"
@@ -99,6 +102,18 @@ TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
 // beyond its own terms is no secret to any member.
 TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
   const int32_t empty = create_project("E-1");
+  // Rows only down the links: a quotation's supplier that is a subcontractor
+  // of the workspace, and an item coded from a code list of no project.
+  const int32_t linked = create_project("L-1");
+  const std::string now = now_timestamp();
+  const int32_t package = insert(
+      "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+      new_ulid(), linked, now);
+  insert("INSERT INTO quote_suppliers (package_id, name, subcontractor_id) VALUES (?1, 'Steel Co', ?2)", package,
+         add_subcontractor("Rebar Co"));
+  const int32_t shared_type = add_code_type(std::nullopt, "Trade");
+  code_item(add_item({.bill = add_bill({.no = "1", .project = linked}), .ref = "1.1"}), shared_type,
+            add_code_value(shared_type, "ST"));
   struct Case {
     std::string role;
     const char* refusal;  // nullptr: written
@@ -131,11 +146,21 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
       const int32_t user = create_user("u_" + c.role, {c.role});
       add_member(project, user);
       add_member(empty, user);
+      add_member(linked, user);
     }
     sign_in_as_user(c.role == "admin" ? "admin" : "u_" + c.role);
-    // The window asks first, before any path is chosen, and hears the same.
+    // The window asks first, before any path is chosen, and hears what the
+    // export answers, of every project.
     auto asked = call("check_cvz_export", {{"projectId", project}});
     EXPECT_EQ(message_of(asked), c.refusal ? c.refusal : "ok");
+    for (const int32_t p : {empty, linked}) {
+      SCOPED_TRACE(p);
+      const auto file = dir.path / (c.role + "-" + std::to_string(p) + ".cvz");
+      auto written = call("export_cvz", {{"projectId", p}, {"path", file.string()}});
+      auto check = call("check_cvz_export", {{"projectId", p}});
+      EXPECT_EQ(kind_of(check), kind_of(written));
+      EXPECT_EQ(message_of(check), message_of(written));
+    }
     const auto path = dir.path / (c.role + ".cvz");
     auto r = call("export_cvz", {{"projectId", project}, {"path", path.string()}});
     if (c.refusal) {
@@ -261,6 +286,79 @@ TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
     EXPECT_EQ(d["bills"][0]["billId"].get<int32_t>(),
               std::stoi(scalar("SELECT id FROM bills WHERE project_id = ?1", imported)));
     EXPECT_EQ(d["bills"][0]["certified"], "15.00");
+  }
+}
+
+// A certificate whose own records contradict it is no document: an
+// application the file marks paid without a payment, one it marks certified
+// that was never certified, or a certificate whose rows were edited away
+// from its lines comes in as a draft, said so by name; the rest of the file,
+// the other certificate included, comes in as it was.
+TEST_F(CvzImport, ACertificateThatContradictsItselfComesInAsADraftSaidSo) {
+  set_rates({});
+  for (const char* action : {"submit", "certify"})
+    ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
+  const auto second = call("start_next_period", {{"projectId", project}, {"version", version()}});
+  ASSERT_TRUE(is_ok(second)) << message_of(second);
+  const int32_t next = second.value.get<int32_t>();
+  ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", next}, {"version", version()}, {"action", "submit"}})));
+  const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
+  struct Case {
+    const char* name;
+    std::function<void(CvzSnapshot&)> edit;
+    int no;  // the application the warning names
+    std::string why;
+  };
+  const auto row_of = [](TableData& t, const std::string& column, int32_t id) {
+    const size_t at = std::find(t.columns.begin(), t.columns.end(), column) - t.columns.begin();
+    for (size_t r = 0; r < t.rows.size(); ++r)
+      if (t.rows[r][at] == id) return r;
+    return t.rows.size();
+  };
+  const std::vector<Case> cases = {
+      {"marked paid without a payment",
+       [&](CvzSnapshot& f) {
+         cell(f.tables.at("periods"), row_of(f.tables.at("periods"), "id", next), "status") = "paid";
+       },
+       2, "it is marked paid but has no payment"},
+      {"marked certified, never certified",
+       [&](CvzSnapshot& f) {
+         cell(f.tables.at("periods"), row_of(f.tables.at("periods"), "id", next), "status") = "certified";
+       },
+       2, "it is marked certified but has no date of certification"},
+      {"its item row edited away from its lines",
+       [&](CvzSnapshot& f) {
+         TableData& rows = f.tables.at("issued_items");
+         const size_t r = row_of(rows, "boq_item_id", item);
+         cell(rows, r, "appr_qty_s") = 999 * 10000;
+         cell(rows, r, "rate_s") = int64_t{9999999} * 10000;
+         cell(rows, r, "appr_value_c") = int64_t{999} * 999999900;
+       },
+       1,
+       "its items come to 9,989,999,001.00 on the certified side against 15.00 of work done and variations "
+       "(lines A and B)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CvzSnapshot snap = snapshot();
+    c.edit(snap);
+    const auto r = import_file(save(snap, "edited.cvz"), "E-" + std::to_string(++n));
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    const int32_t imported = r.value["projectId"].get<int32_t>();
+    EXPECT_EQ(r.value["warnings"], JsonIn::array({"Application No. " + std::to_string(c.no) +
+                                                  " is no certificate: " + c.why + ". It was imported as a draft."}));
+    EXPECT_EQ(scalar("SELECT group_concat(no || ' ' || status || ' ' || (issued IS NOT NULL), ', ') FROM "
+                     "(SELECT * FROM periods WHERE project_id = ?1 ORDER BY no)",
+                     imported),
+              c.no == 1 ? "1 draft 0, 2 submitted 0" : "1 certified 1, 2 draft 0");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM issued_items i JOIN periods p ON p.id = i.period_id "
+                    "WHERE p.project_id = ?1 AND p.status = 'draft'",
+                    imported),
+              0);
+    if (c.no != 1) {
+      EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1 AND no = 1", imported), issued);
+    }
   }
 }
 

@@ -23,9 +23,15 @@ class CvzMerge : public CvzFixture {
     a = add_item({.bill = bill, .ref = "A", .qty = "1"});
     b = add_item({.bill = bill, .ref = "B", .qty = "1"});
     open_period = add_period({.no = 1, .status = "draft"});
-    paid = add_period({.no = 2, .cutoff = "2026-02-28", .status = "paid"});
+    paid = add_period({.no = 2,
+                       .cutoff = "2026-02-28",
+                       .status = "paid",
+                       .submitted_at = "2026-03-02",
+                       .certified_at = "2026-03-09",
+                       .paid_at = "2026-03-20"});
     set_qty(open_period, a, "1", "1");
     set_qty(paid, a, "1", "1");
+    add_payment(paid, "0.01");
     schedule = insert(
         "INSERT INTO schedules (uuid, project_id, source_file, imported_at) "
         "VALUES (?1, ?2, 'p.xer', ?3)",
@@ -67,7 +73,7 @@ TEST_F(CvzMerge, AnUnchangedFileChangesNothingButTheVersion) {
     EXPECT_TRUE(r["conflicts"].empty());
     EXPECT_TRUE(r["warnings"].empty());
     EXPECT_GT(r["unchanged"].get<int>(), 4);
-    EXPECT_EQ(r["lockedSkipped"], 2);  // the paid period and its quantity
+    EXPECT_EQ(r["lockedSkipped"], 3);  // the paid period, its quantity and its payment
   }
   EXPECT_EQ(version(), before + 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM boq_items WHERE project_id = ?1", project), 2);
@@ -98,7 +104,7 @@ TEST_F(CvzMerge, EachRowFollowsItsRuleAndForceTakesTheFilesCopy) {
   Json r = merged(path);
   EXPECT_EQ(r["updated"], 1);
   EXPECT_GE(r["inserted"].get<int>(), 1);
-  EXPECT_EQ(r["lockedSkipped"], 2);
+  EXPECT_EQ(r["lockedSkipped"], 3);
   ASSERT_EQ(r["conflicts"].size(), 1u);
   EXPECT_EQ(r["conflicts"][0]["table"], "boq_items");
   EXPECT_EQ(r["conflicts"][0]["label"], "B");

@@ -150,7 +150,7 @@ TEST_F(CvzReader, RefusesFilesItCannotOpenAndHostileOnes) {
       {"missing", dir.path / "missing.cvz",
        "Cannot open the file: The file " + (dir.path / "missing.cvz").string() + " does not exist."},
       {"a folder", dir.path, "Cannot open the file: Choose a file, not a folder."},
-      {"a pipe", fifo, "Cannot open the file: not a regular file"},
+      {"a pipe", fifo, "Cannot open the file: Choose a file, not a device or a pipe."},
       {"plain text", dir.path / "plain.txt", kNotCvz},
       {"inflating member", dir.path / "bomb.cvz", kTooLarge},
       {"manifest over 1 MiB", dir.path / "big.cvz", kNotCvz},

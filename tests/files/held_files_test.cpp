@@ -192,7 +192,7 @@ TEST_F(HeldFiles, AnOpenRacedAgainstRetentionKeepsItsFileOrFindsItGone) {
         expect_ok(a.answer(close));
         const json gone = c.answer(open);
         EXPECT_EQ(kind_of(gone), "notFound") << gone.dump();
-        EXPECT_EQ(message(gone), "The file " + target.string() + " does not exist.");
+        EXPECT_EQ(message(gone), target.string() + " does not exist.");
         EXPECT_FALSE(any_of_its_files(target)) << "nothing made under the removed name";
         EXPECT_TRUE(ok_of(c.call("workspace_status"))["open"].is_null());
       }
@@ -305,7 +305,7 @@ TEST_F(HeldFiles, TheCleanUpAtAStartLeavesAFileAProgramHasOpenAndRemovesTheRest)
       ASSERT_TRUE(opening.reached());
       opening.release();
       removing.release();
-      EXPECT_EQ(message(c.answer(open)), "The file " + link.string() + " does not exist.");
+      EXPECT_EQ(message(c.answer(open)), link.string() + " does not exist.");
       expect_ok(d.call("app_info"));
       EXPECT_FALSE(any_of_its_files(left));
     }
@@ -333,7 +333,7 @@ TEST_F(HeldFiles, AFileRemovedOrReplacedBeforeTheOpenHoldsItIsLookedForAgain) {
     opening.release();
     const json answer = c.answer(open);
     if (!replaced) {
-      EXPECT_EQ(message(answer), "The file " + path.string() + " does not exist.");
+      EXPECT_EQ(message(answer), path.string() + " does not exist.");
       EXPECT_FALSE(any_of_its_files(path));
       continue;
     }

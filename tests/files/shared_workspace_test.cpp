@@ -569,8 +569,7 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
 
   StdioProgram c;
   ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
-  EXPECT_EQ(message(c.call("create_workspace", create_args)),
-            "The file " + path.string() + " already exists. Choose another name.");
+  EXPECT_EQ(message(c.call("create_workspace", create_args)), "file error: a file with this name already exists");
   EXPECT_EQ(c.finish(), 0);
   EXPECT_TRUE(fs::exists(path));
 
@@ -615,8 +614,7 @@ TEST_F(SharedWorkspace, ACreateKilledHalfWayLeavesNothingUnderTheName) {
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(files_ending(dir.path, ".creating").size(), 1u);
   EXPECT_TRUE(fs::exists(marker_path_for(path)));
-  EXPECT_EQ(message(b.call("open_workspace", {{"path", path.string()}})),
-            "The file " + path.string() + " does not exist.");
+  EXPECT_EQ(message(b.call("open_workspace", {{"path", path.string()}})), path.string() + " does not exist.");
   // A's next start: the workspace it had open lies in that folder.
   ASSERT_TRUE(a.start(dir.path / "home-a", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_a.string()}}));
   expect_ok(a.call("app_info"));  // answered once the start is done
@@ -626,8 +624,7 @@ TEST_F(SharedWorkspace, ACreateKilledHalfWayLeavesNothingUnderTheName) {
 
   killed_at("create-named");
   EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
-  EXPECT_EQ(message(b.call("create_workspace", create_args)),
-            "The file " + path.string() + " already exists. Choose another name.");
+  EXPECT_EQ(message(b.call("create_workspace", create_args)), "file error: a file with this name already exists");
   expect_ok(b.call("open_workspace", {{"path", path.string()}}));
   expect_ok(b.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   EXPECT_EQ(b.finish(), 0);

@@ -36,9 +36,9 @@ TEST(UserFiles, OnlyRegularFilesAreRead) {
     const char* message;
   };
   const Case cases[] = {
-      {"pipe.xlsx", "Xlsx error: cannot open the file: not a regular file"},
-      {"pipe.ods", "Ods error: cannot open the file: not a regular file"},
-      {"pipe.xls", "Xls error: cannot open the file: not a regular file"},
+      {"pipe.xlsx", "Choose a file, not a device or a pipe."},
+      {"pipe.ods", "Choose a file, not a device or a pipe."},
+      {"pipe.xls", "Choose a file, not a device or a pipe."},
       {"folder.xlsx", "Choose a file, not a folder."},
   };
   for (const Case& c : cases) {
@@ -48,11 +48,11 @@ TEST(UserFiles, OnlyRegularFilesAreRead) {
   }
   auto preview = read_boq_workbook(dir / "pipe.xlsx");
   ASSERT_FALSE(preview);
-  EXPECT_EQ(preview.error().message, "Cannot read the workbook: Xlsx error: cannot open the file: not a regular file");
+  EXPECT_EQ(preview.error().message, "Cannot read the workbook: Choose a file, not a device or a pipe.");
 
   auto xer = read_xer_path(dir / "pipe.xer", [](uint8_t) { return false; });
   ASSERT_FALSE(xer);
-  EXPECT_EQ(xer.error().message, "Cannot open the file: not a regular file");
+  EXPECT_EQ(xer.error().message, "Cannot open the file: Choose a file, not a device or a pipe.");
   // Missing files are named as missing.
   auto missing = read_xer_path(dir / "missing.xer", [](uint8_t) { return false; });
   ASSERT_FALSE(missing);

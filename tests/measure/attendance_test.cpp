@@ -172,14 +172,14 @@ TEST_F(AttendanceTest, EditsAreStoredRoundedAndBlankUnitsRemoveTheCell) {
   }
 
   // One cell edited twice: the last edit wins, both are counted; an empty
-  // list still moves the version and is audited.
+  // list changes nothing, so it leaves the version and writes no audit row.
   ASSERT_TRUE(is_ok(set_attendance({{ali, "2025-03-01", "5"}, {ali, "2025-03-01", "6"}})));
   EXPECT_EQ(scalar("SELECT units_s FROM attendance WHERE date = '2025-03-01'"), "60000");
   EXPECT_EQ(last_audit(), "attendance|NULL|edit|NULL|{\"cells\":2}");
   const int32_t before = version();
   ASSERT_TRUE(is_ok(set_attendance({})));
-  EXPECT_EQ(version(), before + 1);
-  EXPECT_EQ(last_audit(), "attendance|NULL|edit|NULL|{\"cells\":0}");
+  EXPECT_EQ(version(), before);
+  EXPECT_EQ(last_audit(), "attendance|NULL|edit|NULL|{\"cells\":2}");
 }
 
 TEST_F(AttendanceTest, ARefusedEditKeepsTheWholeCallOut) {

@@ -478,6 +478,17 @@ TEST_F(IrImportTest, AFailingRowSavesNothing) {
         text_cell("A4", "IR-7") + text_cell("C4", "7 March")},
        0,
        "Register row 4: IR date must be a date (YYYY-MM-DD); the cell holds \"7 March\"."},
+      // An error where the number belongs is no number to skip or store.
+      {"an error as the IR number",
+       {h, text_cell("A2", "IR-5"), "<c r=\"A3\" t=\"e\"><v>#N/A</v></c>" + text_cell("C3", "2024-03-07")},
+       0,
+       "Register cell A3: The IR number is the error #N/A. Correct the cell in the workbook, or clear it to skip the "
+       "row, and import it again."},
+      {"the error of a number computed from a cell deleted",
+       {h, text_cell("A2", "IR-5"), text_cell("A3", "IR-6"), "<c r=\"A4\" t=\"e\"><f>#REF!+1</f><v>#REF!</v></c>"},
+       0,
+       "Register cell A4: The IR number is the error #REF!. Correct the cell in the workbook, or clear it to skip the "
+       "row, and import it again."},
       {"no IR-number header",
        {text_cell("A1", "Ref") + text_cell("B1", "Qty"), text_cell("A2", "x")},
        0,

@@ -185,7 +185,7 @@ TEST_F(NoticeLetterTest, FailuresAndRefusals) {
       {dir.path / "folder.docx", "Choose a file, not a folder.", "invalid"},
       {fs::path((dir.path / "letter.docx").string() + std::string(1, '\0') + "x"), "The path contains a NUL character.",
        "invalid"},
-      {dir.path / "pipe.docx", "Could not write the letter: not a regular file", "database"},
+      {dir.path / "pipe.docx", "Choose a file, not a device or a pipe.", "invalid"},
       {dir.path / "link.docx", "Could not write the letter: not a regular file", "database"},
   };
   for (const auto& [path, message, kind] : failures) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "support/private_bus.h"
 #include "support/server_process.h"
 
 namespace corvane {
@@ -116,10 +117,34 @@ TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
 
   // Relative to the second launch's own working directory. The launch ends
-  // once the running instance has taken its file.
-  auto launch = testing::run_second_launch(home, home / "elsewhere", {"missing.cvz", "Site.CVZ"});
+  // once the running instance has taken its file; no window opens, so it
+  // says where Corvane runs, on the terminal and in a desktop notification
+  // (without the token: the desktop may keep its notifications).
+  testing::MonitoredBus desktop;
+  ASSERT_EQ(desktop.start(home / "bus", "interface='org.freedesktop.Notifications'"), "");
+  const std::string address = "http://127.0.0.1:" + std::to_string(s.port) + "/?token=" + s.token;
+  const std::string site = (home / "elsewhere" / "Site.CVZ").string();
+  auto launch = testing::run_second_launch(home, home / "elsewhere", {"missing.cvz", "Site.CVZ"},
+                                           {{"DBUS_SESSION_BUS_ADDRESS", desktop.address()}});
   EXPECT_EQ(launch.code, 0) << launch.output;
-  EXPECT_EQ(s.call("take_opened_file")["ok"], (home / "elsewhere" / "Site.CVZ").string());
+  EXPECT_EQ(launch.output, "Corvane is running at " + address + " (corvane --serve), so no window opens. " + site +
+                               " was handed to it. Open that address in a browser to work on it.\n");
+  EXPECT_EQ(s.call("take_opened_file")["ok"], site);
+  EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
+  const std::string page = "http://127.0.0.1:" + std::to_string(s.port) + "/";
+  const std::string notified = desktop.seen_with("corvane --serve printed.\"");
+  EXPECT_NE(notified.find("string \"Corvane is running at " + page + "\""), std::string::npos) << notified;
+  EXPECT_NE(notified.find("string \"Site.CVZ was handed to it. Open it in a browser with the address that corvane "
+                          "--serve printed.\""),
+            std::string::npos)
+      << notified;
+  EXPECT_EQ(notified.find(s.token), std::string::npos) << notified;
+
+  // With no file to hand over, and no desktop to notify, it still says where.
+  auto bare = testing::run_second_launch(home, home, {"missing.cvz"});
+  EXPECT_EQ(bare.code, 0) << bare.output;
+  EXPECT_EQ(bare.output, "Corvane is running at " + address +
+                             " (corvane --serve), so no window opens. Open that address in a browser to work in it.\n");
   EXPECT_TRUE(s.call("take_opened_file")["ok"].is_null());
 
   // A second server says where the first one runs, fails, and hands nothing over.
@@ -147,6 +172,32 @@ TEST(Loopback, ARuntimeFolderOfAnotherUserIsRefusedAndTheProgramRunsOnItsOwn) {
       << s.before_address;
   EXPECT_TRUE(s.call("workspace_status").contains("ok"));
   EXPECT_TRUE(fs::is_empty(planted));
+}
+
+// A folder deep enough that its socket's path would not fit a socket's
+// address: the guard takes the user's folder in the temporary folder instead
+// and says so, and a later launch finds the running one there.
+TEST(Loopback, ARuntimeFolderTooLongForASocketGivesWayToAShortOneAndTheGuardHolds) {
+  auto home = fresh_dir("deep_" + std::string(80, 'd'));
+  const fs::path short_tmp = fresh_dir("tmp");
+  const testing::Environment env = {{"TMPDIR", short_tmp.string()}};
+  const fs::path usual = home / "run" / "corvane";
+  const fs::path fallback = short_tmp / ("corvane-" + std::to_string(getuid()));
+  ASSERT_GT((usual / "instance.sock").string().size(), 107u);
+
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(home, false, {}, env)) << s.before_address;
+  EXPECT_NE(s.before_address.find("The folder " + usual.string() +
+                                  " makes too long a path for the socket that finds a running Corvane (" +
+                                  std::to_string((usual / "instance.sock").string().size()) +
+                                  " bytes, at most 107): " + fallback.string() + " is used instead."),
+            std::string::npos)
+      << s.before_address;
+  EXPECT_TRUE(fs::exists(fallback / "instance.sock"));
+  auto second = testing::run_second_launch(home, home, {"--serve"}, env);
+  EXPECT_EQ(second.code, 1) << second.output;
+  EXPECT_EQ(second.output,
+            "Corvane is already running at http://127.0.0.1:" + std::to_string(s.port) + "/?token=" + s.token + ".\n");
 }
 
 TEST(Loopback, ASecondServerOnTheSamePortSaysItIsInUse) {
@@ -200,6 +251,8 @@ TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {
 
   auto missing = nlohmann::json::parse(shell("list_folder", R"({"path":")" + docs + R"(/nowhere"})")->body);
   EXPECT_EQ(missing["rejected"], "The folder " + docs + "/nowhere does not exist.");
+  auto file = nlohmann::json::parse(shell("list_folder", R"({"path":")" + docs + R"(/b.xlsx"})")->body);
+  EXPECT_EQ(file["rejected"], "Choose a folder, not a file.");
 
   auto taken = nlohmann::json::parse(shell("path_status", R"({"path":")" + docs + R"(/b.xlsx"})")->body);
   EXPECT_EQ(taken["ok"], nlohmann::json::parse(R"({"exists":true,"folder":false})"));

@@ -211,6 +211,30 @@ TEST_F(Guard, ALaunchWaitingOnAProgramThatEndsFirstRunsItself) {
   EXPECT_EQ(delivered.count(), 1u);
 }
 
+// The folder taken when the usual one makes too long a path for a socket
+// (the whole round is in the loopback tests) passes the same checks.
+TEST_F(Guard, TheShortFolderTakenForATooLongOneIsCheckedAsTheUsualOneIs) {
+  const fs::path deep = run() / std::string(100, 'd');
+  fs::create_directories(deep);
+  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_tmp = old_tmp ? std::optional<std::string>(old_tmp) : std::nullopt;
+  setenv("TMPDIR", tmp_.path.c_str(), 1);
+  const fs::path fallback = tmp_.path / ("corvane-" + std::to_string(getuid()));
+  ASSERT_EQ(mkdir(fallback.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(fallback.c_str(), 0755), 0);
+
+  auto guard = SingleInstance::acquire({"corvane", "Site.cvz"}, LaunchKind::Window);
+  if (saved_tmp)
+    setenv("TMPDIR", saved_tmp->c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_FALSE(guard->handed_over());
+  EXPECT_NE(guard->notice().find(" is used instead."), std::string::npos) << guard->notice();
+  EXPECT_EQ(guard->refusal(), refusal_of(fallback, "other users may reach into it (its mode is 0755, not 0700)"));
+  EXPECT_TRUE(fs::is_empty(fallback));
+}
+
 TEST_F(Guard, AFolderOfAnotherUserIsRefusedAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
   const fs::path dir = run() / "corvane";

@@ -104,6 +104,22 @@ TEST(StdioDriver, AnswersALineThatIsNotJsonToTheIdItCanRead) {
   EXPECT_EQ(lines.back().dump(), R"({"id":8,"ok":null})");
 }
 
+// Bytes that are not UTF-8 are no JSON text at all: answered in the words the
+// HTTP road answers them with, to the id read before them.
+TEST(StdioDriver, ALineThatIsNotUtf8IsNotValidJson) {
+  auto lines = run_script(
+      "{\"id\":1,\"cmd\":\"logout\",\"args\":{\"s\":\"a\xff\"}}\n"
+      "{\"id\":2,\"cmd\":\"logout\",\"args\":{\"s\":\"\xc3\"}}\n"
+      "\xfe\xff\n"
+      R"({"id":4,"cmd":"logout"})"
+      "\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].dump(), R"({"id":1,"rejected":"The arguments are not valid JSON."})");
+  EXPECT_EQ(lines[1].dump(), R"({"id":2,"rejected":"The arguments are not valid JSON."})");
+  EXPECT_EQ(lines[2].dump(), R"({"id":null,"rejected":"The arguments are not valid JSON."})");
+  EXPECT_EQ(lines[3].dump(), R"({"id":4,"ok":null})");
+}
+
 // A line without an id, or with a null one, is refused and not run: its
 // answer could not be matched to it.
 TEST(StdioDriver, RunsNoLineWithoutAnId) {

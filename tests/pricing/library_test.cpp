@@ -93,12 +93,10 @@ TEST_F(LibraryTest, PricedItemsOfTheProjectAreCopiedAllOrNone) {
   const int32_t negative = add_item({.bill = bill, .ref = "", .qty = "1", .rate = "-5", .description = "Credit"});
   const int32_t zero = add_item({.bill = bill, .ref = "Z", .rate = "0", .description = "Zero"});
   const int32_t summary = add_item({.bill = bill, .ref = "S", .rate = "3", .summary = true, .description = "Sum"});
-  const int32_t other = add_project("OTHER");
-  const int32_t foreign =
-      add_item({.bill = add_bill(Bill{.no = "X", .project = other}), .rate = "7", .description = "Foreign"});
 
+  // Another project's item is refused (tests/commands/cross_project_links_test.cpp).
   auto r = call("add_items_to_library",
-                {{"projectId", project}, {"itemIds", {priced, zero, summary, foreign, 9999, negative, priced}}});
+                {{"projectId", project}, {"itemIds", {priced, zero, summary, 9999, negative, priced}}});
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   EXPECT_EQ(r.value, 3);
   EXPECT_EQ(scalar("SELECT group_concat(code || '|' || description || '|' || rate_s || '|' || currency || '|' || "

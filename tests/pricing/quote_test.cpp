@@ -204,10 +204,10 @@ TEST_F(QuoteTest, BoqItemsBecomeLinesWithTheirOwnCopies) {
   const int32_t summary = add_item({.bill = bill, .ref = "1.2", .summary = true});
   const int32_t deleted = add_item({.bill = bill, .ref = "1.3"});
   exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(deleted));
-  const int32_t elsewhere = add_item({.bill = add_bill(Bill{.no = "9", .project = create_project("T-2")})});
   const int32_t package = new_package("P");
 
-  EXPECT_EQ(add_items(package, {item, summary, deleted, elsewhere, 9999, item}).value, 2);
+  // Another project's item is refused (tests/commands/cross_project_links_test.cpp).
+  EXPECT_EQ(add_items(package, {item, summary, deleted, 9999, item}).value, 2);
   const Json v = view(package);
   ASSERT_EQ(v["lines"].size(), 2u);
   EXPECT_EQ(v["lines"][0]["itemRef"], "1.1");

@@ -80,7 +80,7 @@ TEST_F(TenderTest, BillOverridesReplaceTheProjectPercentagesOneByOne) {
   EXPECT_TRUE(t["bills"][1]["riskPct"].is_null());
 }
 
-TEST_F(TenderTest, AllThreeBlankDeletesTheRowAndStillRaisesTheVersion) {
+TEST_F(TenderTest, AllThreeBlankDeletesTheRow) {
   const int32_t bill = add_priced_bill("1", "100");
   ASSERT_TRUE(is_ok(save_markup(bill, "5", std::nullopt, std::nullopt)));
   EXPECT_EQ(count("SELECT COUNT(*) FROM tender_markups"), 1);
@@ -88,9 +88,9 @@ TEST_F(TenderTest, AllThreeBlankDeletesTheRowAndStillRaisesTheVersion) {
   ASSERT_TRUE(is_ok(save_markup(bill, "", " ", std::nullopt)));
   EXPECT_EQ(count("SELECT COUNT(*) FROM tender_markups"), 0);
   EXPECT_EQ(version(), before + 1);
-  // Deleting a row that is not there is no error either.
+  // Deleting a row that is not there is no error either, and changes nothing.
   ASSERT_TRUE(is_ok(save_markup(bill, std::nullopt, std::nullopt, std::nullopt)));
-  EXPECT_EQ(version(), before + 2);
+  EXPECT_EQ(version(), before + 1);
 }
 
 TEST_F(TenderTest, PercentagesFollowTheOneInputRule) {

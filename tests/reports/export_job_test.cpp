@@ -45,6 +45,11 @@ TEST_F(ReportExport, RefusesBeforeAnyJobExists) {
       sign_in_admin();
     EXPECT_EQ(export_report(c.key, "xlsx", path("x.xlsx")), std::vector<std::string>{c.refusal}) << c.key;
   }
+  // A format outside its list is refused before a job is made.
+  sign_in_admin();
+  for (const char* format : {"PDF", "xls", ""})
+    EXPECT_EQ(export_report("boq", format, path("a.pdf")), std::vector<std::string>{"refused Export as PDF or Excel."})
+        << format;
   EXPECT_EQ(job_rows(), 0);
 }
 
@@ -70,8 +75,6 @@ TEST_F(ReportExport, TheJobFailsInItsOwnWords) {
     const char* error_start;
   };
   const std::vector<Case> cases = {
-      {"PDF", path("a.pdf"), "Export as PDF or Excel."},
-      {"xls", path("a.xls"), "Export as PDF or Excel."},
       {"xlsx", path("no/such/folder/a.xlsx"), "Could not write the workbook: "},
   };
   for (const auto& c : cases) {

@@ -25,14 +25,15 @@ class PaymentReports : public ReportsFixture {
 };
 
 TEST_F(PaymentReports, CertificatePrintsTheLatestApplicationLineByLine) {
-  add_period({.no = 1, .cutoff = "2026-01-31", .status = "certified"});
-  const int32_t second = add_period({.no = 2, .cutoff = "2026-02-28"});
+  add_period({.no = 1, .cutoff = "2026-01-31", .status = "certified", .certified_at = "2026-02-05"});
+  const int32_t second =
+      add_period({.no = 2, .cutoff = "2026-02-28", .status = "certified", .certified_at = "2026-03-05"});
   exec("UPDATE periods SET ipc_ref = 'IPC-002' WHERE no = 2");
   set_qty(second, a, "6", "5");
   const Json doc = report("ipc");
   EXPECT_EQ(doc["subtitle"], "No. 2 — IPC-002");
   EXPECT_EQ(block(doc, 0).dump(), R"({"type":"fields","pairs":[["Certificate no.","2"],["Cut-off","2026-02-28"],)"
-                                  R"(["Status","Draft"],["Contract sum","1,102.00"]]})");
+                                  R"(["Status","Certified"],["Contract sum","1,102.00"]]})");
   const Json t = block(doc, 1);
   EXPECT_EQ(t["columns"].dump(), R"([{"label":"Line","kind":"text"},{"label":"Applied","kind":"money"},)"
                                  R"({"label":"Certified","kind":"money"}])");
@@ -53,6 +54,17 @@ TEST_F(PaymentReports, CertificatePrintsTheLatestApplicationLineByLine) {
   EXPECT_EQ(t["rows"][0][2], "500.00");
   EXPECT_EQ(t["strong"].dump(), "[3,7,11]");
   EXPECT_TRUE(t["total"].is_null());
+
+  // An application not yet certified shows what was applied for and no certified figure.
+  for (const char* status : {"draft", "submitted"}) {
+    SCOPED_TRACE(status);
+    exec(std::string("UPDATE periods SET status = '") + status + "', certified_at = NULL WHERE no = 2");
+    const Json open = block(report("ipc"), 1);
+    for (std::size_t i = 0; i < 12; ++i) {
+      EXPECT_EQ(open["rows"][i][1], detail(second)["applied"][fields[i]]) << fields[i];
+      EXPECT_EQ(open["rows"][i][2], "") << fields[i];
+    }
+  }
 }
 
 TEST_F(PaymentReports, ChoosesTheApplicationOrRefuses) {
@@ -97,7 +109,7 @@ TEST_F(PaymentReports, ArabicCertificateTranslatesLabelsAndKeepsFigures) {
   const Json t = block(doc, 1);
   EXPECT_EQ(t["columns"][0]["label"], "السطر");
   EXPECT_EQ(t["rows"][7][0], "Hc الصافي حتى تاريخه");
-  EXPECT_EQ(t["rows"][11].dump(), R"(["J  المبلغ المستحق","100.00","100.00"])");
+  EXPECT_EQ(t["rows"][11].dump(), R"(["J  المبلغ المستحق","100.00",""])");  // a draft: nothing certified
 }
 
 TEST_F(PaymentReports, ItemValuationBoldsSummaryLinesAndLeavesThemOutOfTheTotals) {

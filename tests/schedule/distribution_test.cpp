@@ -195,8 +195,9 @@ TEST_F(DistributionTest, RefusalsComeInOrderAndKeepRowsAndVersion) {
   EXPECT_EQ(rows_of("bill_id", bill1), "2024-03 123457 manual, 2024-04 1000000 manual");
   ASSERT_TRUE(is_ok(set(bill_target(bill1), JsonIn::array())));
   EXPECT_EQ(rows_of("bill_id", bill1), "");
+  // Clearing what is already clear changes nothing.
   ASSERT_TRUE(is_ok(clear(bill_target(bill1))));
-  EXPECT_EQ(version(), v + 3);
+  EXPECT_EQ(version(), v + 2);
 }
 
 TEST_F(DistributionTest, AccessIsCheckedFirst) {

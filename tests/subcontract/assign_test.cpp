@@ -61,15 +61,14 @@ TEST_F(AssignTest, SplitsApplyToEveryLine) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"A:5", "B:0.0001", "B:0.0002", "A:10", "C:10"}));
 }
 
-TEST_F(AssignTest, NothingToAssignStillStepsTheVersion) {
+TEST_F(AssignTest, NothingToAssignChangesNothing) {
   for (const auto& ids : {std::vector<int32_t>{}, std::vector<int32_t>{head, head}}) {
     const int32_t v = version();
     auto r = assign(ids, "50", "10");  // the splits are never looked at
     ASSERT_TRUE(is_ok(r)) << message_of(r);
     EXPECT_EQ(r.value, 0);
-    EXPECT_EQ(version(), v + 1);
-    EXPECT_EQ(last_audit("subcontract"),
-              "assign_items|" + std::to_string(sc) + "|" + std::to_string(project) + R"(|{"items":0})");
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE entity = 'subcontract'"), 0);
   }
 }
 

@@ -141,9 +141,9 @@ TEST_F(CertificateTest, QuantitiesEitherWay) {
   EXPECT_EQ(version(), v);
   EXPECT_EQ(cert(c3)["lines"][0]["qtyCum"], "12");
 
-  // An empty list still takes the lock.
+  // An empty list changes nothing and leaves the version.
   ASSERT_TRUE(is_ok(quantities(c3, JsonIn::array())));
-  EXPECT_EQ(version(), v + 1);
+  EXPECT_EQ(version(), v);
   EXPECT_EQ(message_of(quantities(c1, JsonIn::array())), "A certified certificate is locked.");
 }
 

@@ -13,11 +13,18 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace corvane::testing {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+inline void set_environment(const Environment& env) {
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+}
 
 struct ServeProcess {
   pid_t pid = -1;
@@ -27,8 +34,9 @@ struct ServeProcess {
   FILE* out = nullptr;
   std::string before_address{};  // what it printed before its address
 
-  // `isolated`: run with CORVANE_ISOLATED_DIR = home/iso.
-  bool start(const std::filesystem::path& home_dir, bool isolated, std::vector<std::string> extra = {}) {
+  // `isolated`: run with CORVANE_ISOLATED_DIR = home/iso; `env` over the rest.
+  bool start(const std::filesystem::path& home_dir, bool isolated, std::vector<std::string> extra = {},
+             const Environment& env = {}) {
     home = home_dir;
     std::filesystem::create_directories(home / "run");
     std::filesystem::create_directories(home / "iso");
@@ -46,6 +54,7 @@ struct ServeProcess {
         setenv("CORVANE_ISOLATED_DIR", (home / "iso").c_str(), 1);
       else
         unsetenv("CORVANE_ISOLATED_DIR");
+      set_environment(env);
       std::vector<std::string> args = {CORVANE_BINARY, "--serve"};
       args.insert(args.end(), extra.begin(), extra.end());
       std::vector<char*> argv;
@@ -112,9 +121,11 @@ struct Launch {
 
 // Runs the binary once more (a later launch) from `cwd` with `args`. A launch
 // for a window is told of a display, which it never opens when it hands its
-// files over, and which it cannot open when it does not.
+// files over, and which it cannot open when it does not. It reaches no session
+// bus (the developer's desktop would show its notifications) unless `env`
+// names one.
 inline Launch run_second_launch(const std::filesystem::path& home, const std::filesystem::path& cwd,
-                                const std::vector<std::string>& args) {
+                                const std::vector<std::string>& args, const Environment& env = {}) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return {};
   pid_t pid = fork();
@@ -124,6 +135,8 @@ inline Launch run_second_launch(const std::filesystem::path& home, const std::fi
     setenv("DISPLAY", ":nowhere", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("CORVANE_ISOLATED_DIR");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    set_environment(env);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<std::string> all = {CORVANE_BINARY};
     all.insert(all.end(), args.begin(), args.end());

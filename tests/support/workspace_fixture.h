@@ -13,7 +13,9 @@
 #include "app/app_state.h"
 #include "app/workspace.h"
 #include "commands/dispatch.h"
+#include "repo/valuation/kept_valuations.h"
 #include "util/ulid.h"
+#include "util/write_confirmation.h"
 
 namespace corvane::testing {
 
@@ -37,6 +39,8 @@ class WorkspaceFixture : public ::testing::Test {
     workspace_path = dir.path / "Test.cvzdb";
     // Fixtures arrange rows with plain SQL, which leaves the version alone.
     state.keep_valuations = false;
+    set_guard_keeps_valuations(false);
+    set_guard_reads_checked(true);
     auto opened = open_workspace_db(state, workspace_path, NewWorkspace{"Test", "SA", "SAR"});
     ASSERT_TRUE(opened.ok()) << opened.error().message;
   }
@@ -52,15 +56,29 @@ class WorkspaceFixture : public ::testing::Test {
     return std::move(conn).value();
   }
 
+  // Rows a test arranges are its own: they meet the write guard of the
+  // workspace as any write does, confirmed (a certified item still never
+  // becomes a heading). A pragma runs as it is.
   void exec(const std::string& sql) {
     auto conn = db();
+    if (sql.starts_with("PRAGMA")) {
+      auto r = conn->exec(sql);
+      ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
+      return;
+    }
+    const IssuedChangeConfirmation confirmed(true);
+    auto tx = Transaction::immediate(conn.get());
+    ASSERT_TRUE(tx.ok()) << sql << ": " << tx.error().message;
     auto r = conn->exec(sql);
     ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
+    auto committed = tx->commit();
+    ASSERT_TRUE(committed.ok()) << sql << ": " << committed.error().message;
   }
 
   template <class... A>
   int32_t insert(const std::string& sql, const A&... args) {
     auto conn = db();
+    const IssuedChangeConfirmation confirmed(true);
     auto r = conn->execute(sql, args...);
     EXPECT_TRUE(r.ok()) << sql << ": " << (r.ok() ? "" : r.error().message);
     return static_cast<int32_t>(conn->last_insert_rowid());

@@ -48,6 +48,9 @@ TEST_F(TaskWrites, StoresTheTaskCanonically) {
       {"long reminder kept, another kind, notes as typed",
        {{"reminderDays", 400}, {"type", "payment"}, {"notes", " n "}},
        "Valuation meeting|payment|none|2025-03-10|NULL|1|400| n |live"},
+      {"a kind of the user's own, as typed",
+       {{"type", "errand"}},
+       "Valuation meeting|errand|none|2025-03-10|NULL|1|3||live"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +67,7 @@ TEST_F(TaskWrites, RefusesBadInputBeforeAnyWrite) {
   const Case cases[] = {
       {{{"title", "   "}}, "Give the task a title."},
       {{{"title", ""}, {"repeat", "fortnightly"}}, "Give the task a title."},
-      {{{"type", "errand"}}, "Choose the kind of task."},
-      {{{"type", "Meeting"}, {"repeat", "fortnightly"}}, "Choose the kind of task."},
+      {{{"type", "Meeting"}, {"repeat", "fortnightly"}}, "Choose how the task repeats."},
       {{{"repeat", "Weekly"}}, "Choose how the task repeats."},
       {{{"repeat", " weekly"}}, "Choose how the task repeats."},
       {{{"date", "2025-02-30"}}, "Date must be a date (YYYY-MM-DD)."},

@@ -56,20 +56,23 @@ TEST_F(ReplaceFile, RefusesTargetsBeforeWritingInEitherWording) {
   const fs::path folder = dir.path / "folder";
   fs::create_directory(folder);
   const fs::path nul = dir.path / std::string("x\0y", 3);
+  const fs::path empty;
   const fs::path missing = dir.path / "nowhere" / "x.txt";
   const fs::path under_file = mine / "x.txt";
   const fs::path long_name = dir.path / (std::string(300, 'n') + ".txt");
   const auto before = names_in(dir.path);
 
-  // A folder and a NUL are the user's choice to correct rather than a
-  // failure to write: `invalid`, in words.
+  // A folder, a pipe, no name and a NUL are the user's choice to correct
+  // rather than a failure to write: `invalid`, in words.
   const auto I = ErrorKind::Invalid;
   struct Case {
     fs::path path;
     std::string sentence, system;
     ErrorKind sentence_kind = ErrorKind::Database, system_kind = ErrorKind::Database;
   } cases[] = {
-      {fifo, fifo.string() + " is not a regular file.", "not a regular file"},
+      {fifo, "Choose a file, not a device or a pipe.", "Choose a file, not a device or a pipe.", I, I},
+      {"/dev/null", "Choose a file, not a device or a pipe.", "Choose a file, not a device or a pipe.", I, I},
+      {empty, "Choose a file.", "Choose a file.", I, I},
       {link, link.string() + " is not a regular file.", "not a regular file"},
       {folder, "Choose a file, not a folder.", "Choose a file, not a folder.", I, I},
       {nul, "The path contains a NUL character.", "The path contains a NUL character.", I, I},

@@ -70,7 +70,8 @@ class IssuedCertificatesTest : public ValuationFixture {
   Json figures(int32_t period) {
     const Json d = detail(period);
     Json summary = d["summary"];
-    for (const auto& p : periods_view()["periods"]) {
+    const Json view = periods_view();
+    for (const auto& p : view["periods"]) {
       if (p["id"] == period) {
         EXPECT_EQ(p.dump(), summary.dump());
       }
@@ -90,8 +91,10 @@ class IssuedCertificatesTest : public ValuationFixture {
   std::string standing(int32_t period) {
     const Json view = periods_view();
     for (const auto& p : view["periods"]) {
+      // No certified figure before a certificate makes one.
       if (p["id"] == period)
-        return p["status"].get<std::string>() + "|" + p["certified"].get<std::string>() + "|" +
+        return p["status"].get<std::string>() + "|" +
+               (p["certified"].is_null() ? std::string("none") : p["certified"].get<std::string>()) + "|" +
                p["outstanding"].get<std::string>();
     }
     return "missing";
@@ -257,7 +260,8 @@ TEST_F(IssuedCertificatesTest, ReopenedAndCertifiedAgainItIsValuedAtTodaysTerms)
     const Issued i = issue(status);
     change_terms();
     move(i.period, "reopen");
-    EXPECT_EQ(standing(i.period), "submitted|441.00|0.00");
+    EXPECT_EQ(standing(i.period), "submitted|none|0.00");
+    EXPECT_EQ(detail(i.period)["certified"]["j"], "441.00");
     move(i.period, "certify");
     EXPECT_EQ(standing(i.period), status == "paid" ? "paid|441.00|-55.80" : "certified|441.00|441.00");
     const Json d = detail(i.period);

@@ -276,7 +276,8 @@ class IssuedPathsTest : public MovedApplicationsTest {
   // lines and items.
   std::string readers() {
     Json all = periods_view();
-    for (const auto& p : periods_view()["periods"]) all["detail"].push_back(detail(p["id"].get<int32_t>()));
+    const Json listed = all["periods"];
+    for (const auto& p : listed) all["detail"].push_back(detail(p["id"].get<int32_t>()));
     return all.dump();
   }
   // The certificate lines of the certified and paid applications.
@@ -519,6 +520,32 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
     // What was issued stands; only the submitted application moved.
     EXPECT_EQ(issued_lines(k), lines);
   }
+}
+
+// The question shows each application's items on the basis of its figure:
+// a certificate's amount due is its certified one, so its item is valued
+// there too (180 of the 200 applied for), as reopening would value them;
+// a submitted application's on the applied side.
+TEST_F(IssuedPathsTest, EachApplicationsItemsAreShownOnTheBasisOfItsFigure) {
+  project = create_project("B-1");
+  set_rates({});
+  const int32_t item = add_item({.bill = add_bill("1"), .ref = "1.C.2", .qty = "300", .rate = "780"});
+  const int32_t first = MovedApplicationsTest::open_with(item, "2026-01-31", "200");
+  move(first, "submit");
+  ok(run("set_period_quantities",
+         {{"periodId", first}, {"edits", {{{"itemId", item}, {"which", "appr"}, {"qty", "180"}}}}}));
+  move(first, "certify");
+  move(MovedApplicationsTest::open_with(item, "2026-02-28", "250"), "submit");
+  const Envelope e = run(
+      "edit_boq_cells", {{"projectId", project}, {"edits", {{{"itemId", item}, {"field", "rate"}, {"value", "800"}}}}});
+  ASSERT_EQ(kind_of(e), "issued") << e.to_json().dump();
+  EXPECT_EQ(applications(e.value["issued"]),
+            (std::vector<std::string>{"1 certified 140400.00→144000.00", "2 submitted 54600.00→59600.00"}));
+  EXPECT_EQ(values(e.value["issued"]),
+            (std::vector<std::string>{"1: 1.C.2 140400.00→144000.00", "2: certified 54600.00→59600.00",
+                                      "2: 1.C.2 195000.00→200000.00"}));
+  EXPECT_EQ(e.value["issued"]["applications"][0]["values"][0]["which"], "appr");
+  EXPECT_EQ(e.value["issued"]["applications"][1]["values"][0]["which"], "sub");
 }
 
 // A certified item keeps its own figures: it does not become a heading by

@@ -147,13 +147,14 @@ TEST_F(QuantityEditsTest, OneAuditEventListsEveryEditInOrder) {
   EXPECT_EQ(scalar("SELECT updated_at = created_at FROM periods WHERE id = " + str(target)), "1");
 }
 
-TEST_F(QuantityEditsTest, EmptyEditListStillRaisesTheVersionAndLeavesAnAuditEvent) {
+TEST_F(QuantityEditsTest, AnEmptyEditListChangesNothing) {
   const int32_t target = add_period({.no = 2, .cutoff = "2025-02-28"});
   const int32_t v = version();
   auto e = set_quantities(target, JsonIn::array());
   ASSERT_TRUE(is_ok(e)) << message_of(e);
-  EXPECT_EQ(e.value["version"], v + 1);
-  EXPECT_EQ(last_quantity_audit(), str(target) + "|" + str(project) + "|edit|none|[]");
+  EXPECT_EQ(e.value["version"], v);
+  EXPECT_EQ(version(), v);
+  EXPECT_EQ(quantity_audits(), 0);
   EXPECT_EQ(stored(target, item), "none");
 }
 

@@ -2,10 +2,16 @@
 // side of a valuation.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "domain/valuation/issued.h"
 #include "domain/valuation/records.h"
 #include "domain/valuation/terms.h"
+#include "domain/valuation/valuation.h"
+#include "repo/common/holds_quantity.h"
 #include "util/numbers.h"
+#include "util/sqlite.h"
 
 namespace corvane {
 namespace {
@@ -193,6 +199,48 @@ TEST(EditRecords, ArraysOfTheWrongLengthSaySo) {
       {"Terms long", read(Terms{}, nulls(20)), "invalid length 20, expected fewer elements in array"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.answer) << c.name;
+}
+
+// Whether an application holds a quantity of an item is one sentence, said
+// in C++ of a row read and in SQL of a stored one: both give the same
+// answer for every kind of row.
+TEST(HoldsQuantity, TheRowReadAndTheStoredRowAgree) {
+  struct Case {
+    const char* name;
+    int64_t applied, certified;
+    std::optional<int64_t> amount_qty, amount;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"a row of zeros", 0, 0, std::nullopt, std::nullopt, false},
+      {"applied only", 10000, 0, std::nullopt, std::nullopt, true},
+      {"certified only", 0, -5000, std::nullopt, std::nullopt, true},
+      {"an amount with its quantity", 0, 0, 10000, 12345, true},
+      {"an amount of zero with its quantity", 0, 0, 10000, 0, false},
+      {"an amount without its quantity values nothing", 0, 0, std::nullopt, 12345, false},
+      {"a quantity for an amount that is not there", 0, 0, 10000, std::nullopt, false},
+  };
+  Connection db;
+  ASSERT_FALSE(Connection::open(":memory:", true, db));
+  ASSERT_TRUE(
+      db.exec("CREATE TABLE q (sub_qty_s INTEGER, appr_qty_s INTEGER, amount_qty_s INTEGER, amount_c INTEGER)").ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemQuantities row{.applied_s = c.applied, .certified_s = c.certified};
+    // As the valuation reads a stored row: the amount with its quantity, or neither.
+    if (c.amount_qty && c.amount) {
+      row.amount_quantity_s = c.amount_qty;
+      row.amount_c = c.amount;
+    }
+    EXPECT_EQ(holds_quantity(row), c.holds);
+    ASSERT_TRUE(db.execute("DELETE FROM q").ok());
+    ASSERT_TRUE(
+        db.execute("INSERT INTO q VALUES (?1, ?2, ?3, ?4)", c.applied, c.certified, c.amount_qty, c.amount).ok());
+    auto st = db.query("SELECT " CVZ_HOLDS_QUANTITY_SQL("q") " FROM q");
+    ASSERT_TRUE(st.ok());
+    ASSERT_TRUE(st->expect_row().ok());
+    EXPECT_EQ(st->boolean(0), c.holds);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { IssuedChange, MovedValue, ShiftedApplication } from "../generated/bindings";
-import { deleteRefusal, issuedQuestion } from "./certifiedChange";
+import { deleteRefusal, issuedQuestion, issuedTitle } from "./certifiedChange";
 
 const moved = (
   no: number,
@@ -47,11 +47,11 @@ describe("the question before a change to figures sent out", () => {
           items: [item("A1"), item("", "Timber door set")],
           applications: [moved(1, "certified", "598524.49", "598695.87", "171.38"), moved(2, "submitted", "1200.00", "1200.00", "0.00")],
         },
-        "Items A1 and “Timber door set” are valued in applications already sent out: No. 1 (certified, when reopened) 598,524.49 → 598,695.87 (+171.38); No. 2 (submitted) amount due unchanged. An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
+        "Items A1 and “Timber door set” are valued in applications already sent out: No. 1 (certified, when reopened) 598,524.49 → 598,695.87 (+171.38); No. 2 (submitted) amount due unchanged. An issued certificate itself keeps what it shows; its figures “when reopened” are what reopening it would give, and the next application is valued as changed.",
       ],
       [
         { items: ["1", "2", "3", "4", "5", "6", "7"].map((r) => item(r)), applications: [moved(3, "paid", "31027.89", "0.00", "-31027.89")] },
-        "Items 1, 2, 3, 4, 5 and 2 more are valued in an application already sent out: No. 3 (paid, when reopened) 31,027.89 → 0.00 (−31,027.89). An issued certificate keeps the figures it was issued at; the next application is valued as changed.",
+        "Items 1, 2, 3, 4, 5 and 2 more are valued in an application already sent out: No. 3 (paid, when reopened) 31,027.89 → 0.00 (−31,027.89). An issued certificate itself keeps what it shows; its figures “when reopened” are what reopening it would give, and the next application is valued as changed.",
       ],
       [
         {
@@ -93,6 +93,20 @@ describe("the question before a change to figures sent out", () => {
       ],
     ];
     for (const [change, text] of cases) expect(issuedQuestion(change)).toBe(text);
+  });
+
+  it("is titled by what moves: certified items, items of a submitted application, or only its amount due", () => {
+    const cases: [IssuedChange, string][] = [
+      [
+        { items: [item("A1")], applications: [moved(1, "paid", "351233.00", "354545.00", "3312.00"), moved(2, "submitted", "10.00", "20.00", "10.00")] },
+        "Change a certified item",
+      ],
+      [{ items: [item("A1"), item("A2")], applications: [moved(1, "certified", "1.00", "2.00", "1.00")] }, "Change certified items"],
+      [{ items: [item("A3")], applications: [moved(2, "submitted", "10.00", "20.00", "10.00")] }, "Change an item of a submitted application"],
+      [{ items: [], applications: [moved(2, "submitted", "7475.00", "7425.00", "-50.00")] }, "Change a submitted application"],
+      [{ items: [], applications: [moved(2, "submitted", "1.00", "2.00", "1.00"), moved(3, "submitted", "1.00", "2.00", "1.00")] }, "Change submitted applications"],
+    ];
+    for (const [change, title] of cases) expect(issuedTitle(change)).toBe(title);
   });
 
   it("refuses at once a deletion of certified items, naming a heading's certified sub-items", () => {

@@ -49,8 +49,9 @@ function signed(change: string): string {
   return change.startsWith("-") ? `−${shown}` : `+${shown}`;
 }
 
-// "2.00 11,138.00 → 6,200.00": an item or heading whose value moves; on a
-// submitted application's certified side, said so.
+// "2.00 11,138.00 → 6,200.00": an item or heading whose value moves, on the
+// side of the application's figure (a certified or paid one's certified
+// side); on a submitted application's certified side, said so.
 function valueText(v: MovedValue, submitted: boolean): string {
   const side = submitted && v.which === "appr" ? " certified" : "";
   return `${v.isSummary ? "heading " : ""}${itemName(v)} ${money(v.amount)} → ${money(v.newAmount)}${side}`;
@@ -76,6 +77,17 @@ function applicationText(a: ShiftedApplication): string {
   return `No. ${a.no} (${submitted ? status : `${status}, when reopened`}) ${parts.join(", ")}`;
 }
 
+// What the question is titled by: what moves. Certified items where a
+// certified or paid application values what moves; items, or only amounts
+// due (the terms, a baseline, the contract sum), of submitted applications
+// otherwise.
+export function issuedTitle(change: IssuedChange): string {
+  const many = change.items.length > 1;
+  if (change.items.length > 0 && change.applications.some((a) => a.status !== "submitted")) return many ? "Change certified items" : "Change a certified item";
+  if (change.items.length > 0) return many ? "Change items of a submitted application" : "Change an item of a submitted application";
+  return change.applications.length > 1 ? "Change submitted applications" : "Change a submitted application";
+}
+
 // The whole question, from what the refusal carries.
 export function issuedQuestion(change: IssuedChange): string {
   const items: MovedItem[] = change.items;
@@ -86,7 +98,7 @@ export function issuedQuestion(change: IssuedChange): string {
       ? `The change moves ${where} already sent out`
       : `${items.length === 1 ? "Item" : "Items"} ${namedList(items.map(itemName))} ${items.length === 1 ? "is" : "are"} valued in ${where} already sent out`;
   const issued = apps.some((a) => a.status !== "submitted")
-    ? " An issued certificate keeps the figures it was issued at; the next application is valued as changed."
+    ? " An issued certificate itself keeps what it shows; its figures “when reopened” are what reopening it would give, and the next application is valued as changed."
     : "";
   return `${who}: ${apps.map(applicationText).join("; ")}.${issued}`;
 }

@@ -13,12 +13,12 @@ namespace corvane {
 
 #define ADD_EPS_NODE_ARGS(F)                       \
   F(std::optional<int32_t>, parent_id, "parentId") \
-  F(std::string, name, "name")
+  F(std::string, name, "name", Name)
 CVZ_ARGS(AddEpsNodeArgs, ADD_EPS_NODE_ARGS)
 
 #define RENAME_EPS_NODE_ARGS(F) \
   F(int32_t, id, "id")          \
-  F(std::string, name, "name")
+  F(std::string, name, "name", Name)
 CVZ_ARGS(RenameEpsNodeArgs, RENAME_EPS_NODE_ARGS)
 
 #define MOVE_EPS_NODE_ARGS(F) \
@@ -35,16 +35,15 @@ CVZ_ARGS(GetProjectArgs, GET_PROJECT_ARGS)
 #define CREATE_PROJECT_ARGS(F) F(ProjectInput, input, "input")
 CVZ_ARGS(CreateProjectArgs, CREATE_PROJECT_ARGS)
 
-#define UPDATE_PROJECT_ARGS(F)    \
-  F(int32_t, id, "id")            \
-  F(int32_t, version, "version")  \
-  F(ProjectInput, input, "input") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define UPDATE_PROJECT_ARGS(F)   \
+  F(int32_t, id, "id")           \
+  F(int32_t, version, "version") \
+  F(ProjectInput, input, "input")
 CVZ_ARGS(UpdateProjectArgs, UPDATE_PROJECT_ARGS)
 
 #define DELETE_PROJECT_ARGS(F) \
   F(int32_t, id, "id")         \
-  F(std::optional<std::string>, confirm, "confirm")
+  F(std::optional<std::string>, confirm, "confirm", Id)
 CVZ_ARGS(DeleteProjectArgs, DELETE_PROJECT_ARGS)
 
 #define PROJECT_HOLDINGS_ARGS(F) F(int32_t, id, "id")
@@ -61,10 +60,10 @@ CVZ_ARGS(SetProjectMembersArgs, SET_PROJECT_MEMBERS_ARGS)
 #define PROJECT_VERSION_OF_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ProjectVersionOfArgs, PROJECT_VERSION_OF_ARGS)
 
-#define COPY_PROJECT_ARGS(F)   \
-  F(int32_t, id, "id")         \
-  F(std::string, code, "code") \
-  F(std::string, name, "name")
+#define COPY_PROJECT_ARGS(F)                       \
+  F(int32_t, id, "id")                             \
+  F(std::string, code, "code", Id("Project code")) \
+  F(std::string, name, "name", Name("Project name"))
 CVZ_ARGS(CopyProjectArgs, COPY_PROJECT_ARGS)
 
 #define SAVE_PROJECT_DEFAULTS_ARGS(F) F(ProjectDefaults, defaults, "defaults")

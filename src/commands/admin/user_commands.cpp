@@ -11,33 +11,35 @@
 
 namespace corvane {
 
-#define SETUP_FIRST_ADMIN_ARGS(F)      \
-  F(std::string, name, "name")         \
-  F(std::string, username, "username") \
-  F(std::string, password, "password")
+#define SETUP_FIRST_ADMIN_ARGS(F)          \
+  F(std::string, name, "name", Name)       \
+  F(std::string, username, "username", Id) \
+  F(std::string, password, "password", Secret)
 CVZ_ARGS(SetupFirstAdminArgs, SETUP_FIRST_ADMIN_ARGS)
 
-#define LOGIN_ARGS(F)                  \
-  F(std::string, username, "username") \
-  F(std::string, password, "password")
+#define LOGIN_ARGS(F)                      \
+  F(std::string, username, "username", Id) \
+  F(std::string, password, "password", Secret)
 CVZ_ARGS(LoginArgs, LOGIN_ARGS)
 
-#define UNLOCK_SESSION_ARGS(F) F(std::string, password, "password")
+#define UNLOCK_SESSION_ARGS(F) F(std::string, password, "password", Secret)
 CVZ_ARGS(UnlockSessionArgs, UNLOCK_SESSION_ARGS)
 
-#define CHANGE_PASSWORD_ARGS(F)      \
-  F(std::string, current, "current") \
-  F(std::string, new_password, "newPassword")
+#define CHANGE_PASSWORD_ARGS(F)              \
+  F(std::string, current, "current", Secret) \
+  F(std::string, new_password, "newPassword", Secret)
 CVZ_ARGS(ChangePasswordArgs, CHANGE_PASSWORD_ARGS)
 
-#define SET_USER_SETTING_ARGS(F) \
-  F(std::string, key, "key")     \
-  F(std::string, value_json, "valueJson")
+// A setting's name and value keep the bounds in bytes of its command, in
+// their own words; these bounds only keep what no setting could be out.
+#define SET_USER_SETTING_ARGS(F)     \
+  F(std::string, key, "key", AsSent) \
+  F(std::string, value_json, "valueJson", Note(200000))
 CVZ_ARGS(SetUserSettingArgs, SET_USER_SETTING_ARGS)
 
 #define CREATE_USER_ARGS(F)    \
   F(UserInput, input, "input") \
-  F(std::string, temp_password, "tempPassword")
+  F(std::string, temp_password, "tempPassword", Secret)
 CVZ_ARGS(CreateUserArgs, CREATE_USER_ARGS)
 
 #define UPDATE_USER_ARGS(F) \
@@ -47,12 +49,12 @@ CVZ_ARGS(UpdateUserArgs, UPDATE_USER_ARGS)
 
 #define RESET_USER_PASSWORD_ARGS(F) \
   F(int32_t, id, "id")              \
-  F(std::string, temp_password, "tempPassword")
+  F(std::string, temp_password, "tempPassword", Secret)
 CVZ_ARGS(ResetUserPasswordArgs, RESET_USER_PASSWORD_ARGS)
 
-#define SET_ROLE_ACCESS_ARGS(F)            \
-  F(int32_t, role_id, "roleId")            \
-  F(CodeText<WindowKey>, module, "module") \
+#define SET_ROLE_ACCESS_ARGS(F)                    \
+  F(int32_t, role_id, "roleId")                    \
+  F(CodeText<WindowKey>, module, "module", ByBody) \
   F(Access, access, "access")
 CVZ_ARGS(SetRoleAccessArgs, SET_ROLE_ACCESS_ARGS)
 
@@ -67,7 +69,7 @@ Result<Session> session_answer(AppState& state, Session s, SessionIdentity ident
 Result<SignIn> sign_in_answer(AppState& state, Session s, SessionIdentity identity, bool restored) {
   start_session(state, s.user_id, std::move(identity));
   SignIn out;
-#define CVZ_SIGN_IN_COPY(type, name, key) out.name = std::move(s.name);
+#define CVZ_SIGN_IN_COPY(type, name, key, ...) out.name = std::move(s.name);
   SESSION_FIELDS(CVZ_SIGN_IN_COPY)
 #undef CVZ_SIGN_IN_COPY
   if (restored) out.notice = kWorkspaceRestored;

@@ -11,10 +11,10 @@
 
 namespace corvane {
 
-#define CANCEL_JOB_ARGS(F) F(std::string, job_id, "jobId")
+#define CANCEL_JOB_ARGS(F) F(std::string, job_id, "jobId", Id)
 CVZ_ARGS(CancelJobArgs, CANCEL_JOB_ARGS)
 
-#define EXPORT_DIAGNOSTICS_ARGS(F) F(std::string, path, "path")
+#define EXPORT_DIAGNOSTICS_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(ExportDiagnosticsArgs, EXPORT_DIAGNOSTICS_ARGS)
 
 namespace {

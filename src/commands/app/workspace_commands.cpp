@@ -15,14 +15,14 @@
 
 namespace corvane {
 
-#define OPEN_WORKSPACE_ARGS(F) F(std::string, path, "path")
+#define OPEN_WORKSPACE_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(OpenWorkspaceArgs, OPEN_WORKSPACE_ARGS)
 
-#define CREATE_WORKSPACE_ARGS(F)     \
-  F(std::string, path, "path")       \
-  F(std::string, name, "name")       \
-  F(std::string, country, "country") \
-  F(std::string, currency, "currency")
+#define CREATE_WORKSPACE_ARGS(F)         \
+  F(std::string, path, "path", Path)     \
+  F(std::string, name, "name", Name)     \
+  F(std::string, country, "country", Id) \
+  F(std::string, currency, "currency", Id)
 CVZ_ARGS(CreateWorkspaceArgs, CREATE_WORKSPACE_ARGS)
 
 namespace {

@@ -10,8 +10,7 @@ namespace corvane {
   F(int32_t, project_id, "projectId")                      \
   F(int32_t, version, "version")                           \
   F(std::vector<AiParticular>, particulars, "particulars") \
-  F(std::string, source, "source")                         \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(std::string, source, "source", Id)
 CVZ_ARGS(ApplyContractParticularsArgs, APPLY_CONTRACT_PARTICULARS_ARGS)
 
 namespace {

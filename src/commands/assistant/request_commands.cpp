@@ -14,14 +14,14 @@ namespace corvane {
 
 #define AI_ASK_ARGS(F)                               \
   F(std::optional<int32_t>, project_id, "projectId") \
-  F(std::string, question, "question")               \
-  F(std::optional<std::string>, document, "document")
+  F(std::string, question, "question", Note)         \
+  F(std::optional<std::string>, document, "document", Path)
 CVZ_ARGS(AiAskArgs, AI_ASK_ARGS)
 
-#define AI_READ_CONTRACT_ARGS(F) F(std::string, path, "path")
+#define AI_READ_CONTRACT_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(AiReadContractArgs, AI_READ_CONTRACT_ARGS)
 
-#define AI_READ_BOQ_ARGS(F) F(std::string, path, "path")
+#define AI_READ_BOQ_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(AiReadBoqArgs, AI_READ_BOQ_ARGS)
 
 #define AI_SUGGEST_RATE_ARGS(F)       \

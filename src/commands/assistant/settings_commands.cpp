@@ -8,7 +8,7 @@ namespace corvane {
 
 #define SAVE_AI_SETTINGS_ARGS(F)      \
   F(AiSettings, settings, "settings") \
-  F(std::optional<std::string>, api_key, "apiKey")
+  F(std::optional<std::string>, api_key, "apiKey", Secret)
 CVZ_ARGS(SaveAiSettingsArgs, SAVE_AI_SETTINGS_ARGS)
 
 namespace {

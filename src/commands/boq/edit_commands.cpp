@@ -16,7 +16,7 @@ CVZ_ARGS(LoadBoqArgs, LOAD_BOQ_ARGS)
 
 #define LIST_ITEM_CHOICES_ARGS(F)     \
   F(int32_t, project_id, "projectId") \
-  F(std::string, window, "window")
+  F(std::string, window, "window", Id)
 CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
 
 #define COUNT_ITEM_LINKS_ARGS(F)      \
@@ -24,18 +24,16 @@ CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
   F(std::vector<int32_t>, ids, "ids")
 CVZ_ARGS(CountItemLinksArgs, COUNT_ITEM_LINKS_ARGS)
 
-#define EDIT_BOQ_CELLS_ARGS(F)             \
-  F(int32_t, project_id, "projectId")      \
-  F(int32_t, version, "version")           \
-  F(std::vector<CellEdit>, edits, "edits") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define EDIT_BOQ_CELLS_ARGS(F)        \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<CellEdit>, edits, "edits")
 CVZ_ARGS(EditBoqCellsArgs, EDIT_BOQ_CELLS_ARGS)
 
 #define UNDO_BOQ_ARGS(F)              \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(bool, redo, "redo")               \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(bool, redo, "redo")
 CVZ_ARGS(UndoBoqArgs, UNDO_BOQ_ARGS)
 
 namespace {

@@ -29,8 +29,7 @@ CVZ_ARGS(CreateBillArgs, CREATE_BILL_ARGS)
 #define UPDATE_BILL_ARGS(F)      \
   F(int32_t, bill_id, "billId")  \
   F(int32_t, version, "version") \
-  F(BillInput, bill, "bill")     \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(BillInput, bill, "bill")
 CVZ_ARGS(UpdateBillArgs, UPDATE_BILL_ARGS)
 
 #define DELETE_BILL_ARGS(F)     \
@@ -47,15 +46,13 @@ CVZ_ARGS(MoveBillArgs, MOVE_BILL_ARGS)
 #define ADD_BOQ_ITEM_ARGS(F)          \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(NewItem, item, "item")            \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(NewItem, item, "item")
 CVZ_ARGS(AddBoqItemArgs, ADD_BOQ_ITEM_ARGS)
 
 #define DELETE_BOQ_ITEMS_ARGS(F)      \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(std::vector<int32_t>, ids, "ids") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(std::vector<int32_t>, ids, "ids")
 CVZ_ARGS(DeleteBoqItemsArgs, DELETE_BOQ_ITEMS_ARGS)
 
 #define MOVE_BOQ_ITEM_ARGS(F)         \
@@ -69,16 +66,14 @@ CVZ_ARGS(MoveBoqItemArgs, MOVE_BOQ_ITEM_ARGS)
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
   F(int32_t, item_id, "itemId")       \
-  F(bool, indent, "indent")           \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(bool, indent, "indent")
 CVZ_ARGS(IndentBoqItemArgs, INDENT_BOQ_ITEM_ARGS)
 
 #define MOVE_BOQ_ITEMS_TO_BILL_ARGS(F) \
   F(int32_t, project_id, "projectId")  \
   F(int32_t, version, "version")       \
   F(std::vector<int32_t>, ids, "ids")  \
-  F(int32_t, bill_id, "billId")        \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(int32_t, bill_id, "billId")
 CVZ_ARGS(MoveBoqItemsToBillArgs, MOVE_BOQ_ITEMS_TO_BILL_ARGS)
 
 #define RENUMBER_BILL_ARGS(F)         \
@@ -90,8 +85,7 @@ CVZ_ARGS(RenumberBillArgs, RENUMBER_BILL_ARGS)
 #define FIND_REPLACE_BOQ_ARGS(F)      \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(FindReplace, request, "request")  \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(FindReplace, request, "request")
 CVZ_ARGS(FindReplaceBoqArgs, FIND_REPLACE_BOQ_ARGS)
 
 #define APPEND_BOQ_ROWS_ARGS(F)                           \
@@ -103,7 +97,7 @@ CVZ_ARGS(FindReplaceBoqArgs, FIND_REPLACE_BOQ_ARGS)
   F(std::optional<int32_t>, after_id, "afterId")
 CVZ_ARGS(AppendBoqRowsArgs, APPEND_BOQ_ROWS_ARGS)
 
-#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path")
+#define PREVIEW_BOQ_IMPORT_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(PreviewBoqImportArgs, PREVIEW_BOQ_IMPORT_ARGS)
 
 #define IMPORT_BOQ_PREVIEW_ARGS(F)    \

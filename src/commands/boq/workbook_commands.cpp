@@ -10,20 +10,19 @@ namespace corvane {
 
 #define EXPORT_BOQ_EXCEL_ARGS(F)      \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")        \
+  F(std::string, path, "path", Path)  \
   F(bool, for_editing, "forEditing")
 CVZ_ARGS(ExportBoqExcelArgs, EXPORT_BOQ_EXCEL_ARGS)
 
 #define IMPORT_BOQ_UPDATES_ARGS(F)    \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(std::string, path, "path")        \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ImportBoqUpdatesArgs, IMPORT_BOQ_UPDATES_ARGS)
 
 #define PREVIEW_BOQ_UPDATES_ARGS(F)   \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(PreviewBoqUpdatesArgs, PREVIEW_BOQ_UPDATES_ARGS)
 
 namespace {

@@ -14,15 +14,15 @@ namespace corvane {
 
 #define GET_ENG_ARGS(F)               \
   F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(GetEngArgs, GET_ENG_ARGS)
 
-#define SAVE_ENG_SETTINGS_ARGS(F)     \
-  F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  F(std::string, fee, "fee")          \
-  F(std::string, sub_pct, "subPct")   \
-  F(std::string, appr_pct, "apprPct")
+#define SAVE_ENG_SETTINGS_ARGS(F)           \
+  F(int32_t, project_id, "projectId")       \
+  F(int32_t, version, "version")            \
+  F(std::string, fee, "fee", Number)        \
+  F(std::string, sub_pct, "subPct", Number) \
+  F(std::string, appr_pct, "apprPct", Number)
 CVZ_ARGS(SaveEngSettingsArgs, SAVE_ENG_SETTINGS_ARGS)
 
 #define APPLY_STAGE_TEMPLATE_ARGS(F)  \
@@ -53,14 +53,13 @@ CVZ_ARGS(DeleteDeliverableArgs, DELETE_DELIVERABLE_ARGS)
 
 #define BUILD_ENG_BILL_ARGS(F)        \
   F(int32_t, project_id, "projectId") \
-  F(int32_t, version, "version")      \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(int32_t, version, "version")
 CVZ_ARGS(BuildEngBillArgs, BUILD_ENG_BILL_ARGS)
 
 #define IMPORT_FEE_SCHEDULE_ARGS(F)   \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ImportFeeScheduleArgs, IMPORT_FEE_SCHEDULE_ARGS)
 
 namespace {

@@ -9,7 +9,7 @@ namespace corvane {
 
 #define LIST_SUMS_ARGS(F)             \
   F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(ListSumsArgs, LIST_SUMS_ARGS)
 
 #define LIST_INSTRUCTIONS_ARGS(F) F(int32_t, project_id, "projectId")

@@ -30,16 +30,16 @@ CVZ_ARGS(SaveVoLineArgs, SAVE_VO_LINE_ARGS)
   F(int32_t, version, "version")
 CVZ_ARGS(DeleteVoLineArgs, DELETE_VO_LINE_ARGS)
 
-#define TRANSITION_VO_ARGS(F)             \
-  F(int32_t, id, "id")                    \
-  F(int32_t, version, "version")          \
-  F(CodeText<VoAction>, action, "action") \
-  F(std::optional<std::string>, on, "on")
+#define TRANSITION_VO_ARGS(F)                     \
+  F(int32_t, id, "id")                            \
+  F(int32_t, version, "version")                  \
+  F(CodeText<VoAction>, action, "action", ByBody) \
+  F(std::optional<std::string>, on, "on", Date)
 CVZ_ARGS(TransitionVoArgs, TRANSITION_VO_ARGS)
 
 #define EXPORT_VO_REGISTER_ARGS(F)    \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportVoRegisterArgs, EXPORT_VO_REGISTER_ARGS)
 
 namespace {

@@ -17,33 +17,33 @@ CVZ_ARGS(ListCodeTypesArgs, LIST_CODE_TYPES_ARGS)
 
 #define ADD_CODE_TYPE_ARGS(F)                        \
   F(std::optional<int32_t>, project_id, "projectId") \
-  F(std::string, name, "name")
+  F(std::string, name, "name", Required(120, "Code type name"))
 CVZ_ARGS(AddCodeTypeArgs, ADD_CODE_TYPE_ARGS)
 
 #define RENAME_CODE_TYPE_ARGS(F) \
   F(int32_t, type_id, "typeId")  \
-  F(std::string, name, "name")
+  F(std::string, name, "name", Required(120, "Name"))
 CVZ_ARGS(RenameCodeTypeArgs, RENAME_CODE_TYPE_ARGS)
 
-#define COUNT_CODE_USES_ARGS(F) \
-  F(std::string, what, "what")  \
+#define COUNT_CODE_USES_ARGS(F)    \
+  F(std::string, what, "what", Id) \
   F(int32_t, id, "id")
 CVZ_ARGS(CountCodeUsesArgs, COUNT_CODE_USES_ARGS)
 
 #define DELETE_CODE_TYPE_ARGS(F) F(int32_t, type_id, "typeId")
 CVZ_ARGS(DeleteCodeTypeArgs, DELETE_CODE_TYPE_ARGS)
 
-#define ADD_CODE_VALUE_ARGS(F)                     \
-  F(int32_t, type_id, "typeId")                    \
-  F(std::optional<int32_t>, parent_id, "parentId") \
-  F(std::string, code, "code")                     \
-  F(std::string, description, "description")
+#define ADD_CODE_VALUE_ARGS(F)                        \
+  F(int32_t, type_id, "typeId")                       \
+  F(std::optional<int32_t>, parent_id, "parentId")    \
+  F(std::string, code, "code", Required(120, "Code")) \
+  F(std::string, description, "description", Note)
 CVZ_ARGS(AddCodeValueArgs, ADD_CODE_VALUE_ARGS)
 
-#define UPDATE_CODE_VALUE_ARGS(F) \
-  F(int32_t, value_id, "valueId") \
-  F(std::string, code, "code")    \
-  F(std::string, description, "description")
+#define UPDATE_CODE_VALUE_ARGS(F)                     \
+  F(int32_t, value_id, "valueId")                     \
+  F(std::string, code, "code", Required(120, "Code")) \
+  F(std::string, description, "description", Note)
 CVZ_ARGS(UpdateCodeValueArgs, UPDATE_CODE_VALUE_ARGS)
 
 #define DELETE_CODE_VALUE_ARGS(F) F(int32_t, value_id, "valueId")
@@ -52,11 +52,11 @@ CVZ_ARGS(DeleteCodeValueArgs, DELETE_CODE_VALUE_ARGS)
 #define LIST_UDFS_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ListUdfsArgs, LIST_UDFS_ARGS)
 
-#define ADD_UDF_ARGS(F)                              \
-  F(std::optional<int32_t>, project_id, "projectId") \
-  F(std::string, name, "name")                       \
-  F(CodeText<UdfKind>, kind, "kind")                 \
-  F(std::vector<std::string>, options, "options")
+#define ADD_UDF_ARGS(F)                                     \
+  F(std::optional<int32_t>, project_id, "projectId")        \
+  F(std::string, name, "name", Required(120, "Field name")) \
+  F(CodeText<UdfKind>, kind, "kind", ByBody)                \
+  F(std::vector<std::string>, options, "options", Name)
 CVZ_ARGS(AddUdfArgs, ADD_UDF_ARGS)
 
 #define DELETE_UDF_ARGS(F) F(int32_t, udf_id, "udfId")
@@ -65,10 +65,10 @@ CVZ_ARGS(DeleteUdfArgs, DELETE_UDF_ARGS)
 #define LIST_RESOURCES_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ListResourcesArgs, LIST_RESOURCES_ARGS)
 
-#define ADD_RESOURCE_ARGS(F)                         \
-  F(std::optional<int32_t>, project_id, "projectId") \
-  F(std::string, name, "name")                       \
-  F(std::string, role, "role")
+#define ADD_RESOURCE_ARGS(F)                          \
+  F(std::optional<int32_t>, project_id, "projectId")  \
+  F(std::string, name, "name", Required(120, "Name")) \
+  F(std::string, role, "role", Name)
 CVZ_ARGS(AddResourceArgs, ADD_RESOURCE_ARGS)
 
 #define DELETE_RESOURCE_ARGS(F) F(int32_t, id, "id")
@@ -79,7 +79,7 @@ CVZ_ARGS(ListBaselinesArgs, LIST_BASELINES_ARGS)
 
 #define CREATE_BASELINE_ARGS(F)       \
   F(int32_t, project_id, "projectId") \
-  F(std::string, name, "name")
+  F(std::string, name, "name", Required(120, "Baseline name"))
 CVZ_ARGS(CreateBaselineArgs, CREATE_BASELINE_ARGS)
 
 #define SET_CONTRACT_BASELINE_ARGS(F) \
@@ -99,7 +99,7 @@ CVZ_ARGS(CompareBaselineArgs, COMPARE_BASELINE_ARGS)
 
 #define LIST_LAYOUTS_ARGS(F)          \
   F(int32_t, project_id, "projectId") \
-  F(std::string, window, "window")
+  F(std::string, window, "window", Id)
 CVZ_ARGS(ListLayoutsArgs, LIST_LAYOUTS_ARGS)
 
 #define SAVE_LAYOUT_ARGS(F)           \

@@ -10,14 +10,16 @@ namespace corvane {
 
 #define AUDIT_REPORT_ARGS(F)  \
   F(int32_t, run_id, "runId") \
-  F(CodeText<ReportLang>, lang, "lang")
+  F(CodeText<ReportLang>, lang, "lang", ByBody)
 CVZ_ARGS(AuditReportArgs, AUDIT_REPORT_ARGS)
 
-#define EXPORT_COMMERCIAL_AUDIT_ARGS(F)       \
-  F(int32_t, run_id, "runId")                 \
-  F(CodeText<ExportFormat>, format, "format") \
-  F(CodeText<ReportLang>, lang, "lang")       \
-  F(std::string, path, "path")
+// Any other language gives English and any other format the PDF, as the
+// front end's choices leave nothing else to send.
+#define EXPORT_COMMERCIAL_AUDIT_ARGS(F)               \
+  F(int32_t, run_id, "runId")                         \
+  F(CodeText<ExportFormat>, format, "format", ByBody) \
+  F(CodeText<ReportLang>, lang, "lang", ByBody)       \
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportCommercialAuditArgs, EXPORT_COMMERCIAL_AUDIT_ARGS)
 
 namespace {

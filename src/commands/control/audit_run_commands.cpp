@@ -11,7 +11,7 @@ namespace corvane {
 
 #define RUN_COMMERCIAL_AUDIT_ARGS(F)  \
   F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(RunCommercialAuditArgs, RUN_COMMERCIAL_AUDIT_ARGS)
 
 #define LATEST_COMMERCIAL_AUDIT_ARGS(F) F(int32_t, project_id, "projectId")
@@ -19,7 +19,7 @@ CVZ_ARGS(LatestCommercialAuditArgs, LATEST_COMMERCIAL_AUDIT_ARGS)
 
 #define SAVE_AUDIT_NARRATIVE_ARGS(F) \
   F(int32_t, run_id, "runId")        \
-  F(std::string, text, "text")
+  F(std::string, text, "text", Note)
 CVZ_ARGS(SaveAuditNarrativeArgs, SAVE_AUDIT_NARRATIVE_ARGS)
 
 namespace {

@@ -12,13 +12,13 @@ namespace corvane {
 
 #define GET_CVR_ARGS(F)               \
   F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(GetCvrArgs, GET_CVR_ARGS)
 
-#define GET_COST_REPORT_ARGS(F)                   \
-  F(int32_t, project_id, "projectId")             \
-  F(std::optional<std::string>, cutoff, "cutoff") \
-  F(CodeText<CostReportGroup>, group, "group")
+#define GET_COST_REPORT_ARGS(F)                         \
+  F(int32_t, project_id, "projectId")                   \
+  F(std::optional<std::string>, cutoff, "cutoff", Date) \
+  F(CodeText<CostReportGroup>, group, "group", ByBody)
 CVZ_ARGS(GetCostReportArgs, GET_COST_REPORT_ARGS)
 
 #define GET_THRESHOLDS_ARGS(F) F(int32_t, project_id, "projectId")
@@ -38,9 +38,9 @@ CVZ_ARGS(ListIssuesArgs, LIST_ISSUES_ARGS)
 
 #define UPDATE_ISSUE_ARGS(F)                           \
   F(int32_t, id, "id")                                 \
-  F(CodeText<IssueStatus>, status, "status")           \
+  F(CodeText<IssueStatus>, status, "status", ByBody)   \
   F(std::optional<int32_t>, assignee_id, "assigneeId") \
-  F(std::string, note, "note")
+  F(std::string, note, "note", Note)
 CVZ_ARGS(UpdateIssueArgs, UPDATE_ISSUE_ARGS)
 
 namespace {

@@ -8,16 +8,16 @@ namespace corvane {
 
 #define GET_DASHBOARD_ARGS(F)                        \
   F(std::vector<int32_t>, project_ids, "projectIds") \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(GetDashboardArgs, GET_DASHBOARD_ARGS)
 
 #define SAVE_DASHBOARD_LAYOUT_ARGS(F) F(SectionLayout, layout, "layout")
 CVZ_ARGS(SaveDashboardLayoutArgs, SAVE_DASHBOARD_LAYOUT_ARGS)
 
-#define EXPORT_DASHBOARD_ARGS(F)                     \
-  F(std::vector<int32_t>, project_ids, "projectIds") \
-  F(std::optional<std::string>, cutoff, "cutoff")    \
-  F(std::string, path, "path")
+#define EXPORT_DASHBOARD_ARGS(F)                        \
+  F(std::vector<int32_t>, project_ids, "projectIds")    \
+  F(std::optional<std::string>, cutoff, "cutoff", Date) \
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportDashboardArgs, EXPORT_DASHBOARD_ARGS)
 
 namespace {

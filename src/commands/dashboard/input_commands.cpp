@@ -11,30 +11,30 @@ namespace corvane {
 #define LIST_DASHBOARD_INPUTS_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ListDashboardInputsArgs, LIST_DASHBOARD_INPUTS_ARGS)
 
-#define SAVE_DASHBOARD_INPUT_ARGS(F)            \
-  F(int32_t, project_id, "projectId")           \
-  F(int32_t, version, "version")                \
-  F(CodeText<DashboardInputKind>, kind, "kind") \
-  F(std::optional<int32_t>, id, "id")           \
-  F(InputValues, values, "values")
+#define SAVE_DASHBOARD_INPUT_ARGS(F)                    \
+  F(int32_t, project_id, "projectId")                   \
+  F(int32_t, version, "version")                        \
+  F(CodeText<DashboardInputKind>, kind, "kind", ByBody) \
+  F(std::optional<int32_t>, id, "id")                   \
+  F(InputValues, values, "values", Note)
 CVZ_ARGS(SaveDashboardInputArgs, SAVE_DASHBOARD_INPUT_ARGS)
 
-#define DELETE_DASHBOARD_INPUT_ARGS(F)          \
-  F(int32_t, project_id, "projectId")           \
-  F(int32_t, version, "version")                \
-  F(CodeText<DashboardInputKind>, kind, "kind") \
+#define DELETE_DASHBOARD_INPUT_ARGS(F)                  \
+  F(int32_t, project_id, "projectId")                   \
+  F(int32_t, version, "version")                        \
+  F(CodeText<DashboardInputKind>, kind, "kind", ByBody) \
   F(int32_t, id, "id")
 CVZ_ARGS(DeleteDashboardInputArgs, DELETE_DASHBOARD_INPUT_ARGS)
 
 #define DOWNLOAD_DASHBOARD_INPUTS_ARGS(F) \
   F(int32_t, project_id, "projectId")     \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(DownloadDashboardInputsArgs, DOWNLOAD_DASHBOARD_INPUTS_ARGS)
 
 #define UPLOAD_DASHBOARD_INPUTS_ARGS(F) \
   F(int32_t, project_id, "projectId")   \
   F(int32_t, version, "version")        \
-  F(std::string, path, "path")          \
+  F(std::string, path, "path", Path)    \
   F(bool, apply, "apply")
 CVZ_ARGS(UploadDashboardInputsArgs, UPLOAD_DASHBOARD_INPUTS_ARGS)
 

@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-#define RESTORE_BACKUP_ARGS(F) F(std::string, path, "path")
+#define RESTORE_BACKUP_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(RestoreBackupArgs, RESTORE_BACKUP_ARGS)
 
 namespace {

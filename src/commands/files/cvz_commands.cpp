@@ -11,28 +11,27 @@ namespace corvane {
 
 #define EXPORT_CVZ_ARGS(F)            \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportCvzArgs, EXPORT_CVZ_ARGS)
 
 #define CHECK_CVZ_EXPORT_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(CheckCvzExportArgs, CHECK_CVZ_EXPORT_ARGS)
 
-#define READ_CVZ_INFO_ARGS(F) F(std::string, path, "path")
+#define READ_CVZ_INFO_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(ReadCvzInfoArgs, READ_CVZ_INFO_ARGS)
 
-#define IMPORT_CVZ_NEW_ARGS(F)         \
-  F(std::string, path, "path")         \
-  F(int32_t, eps_node_id, "epsNodeId") \
-  F(std::string, code, "code")         \
-  F(std::string, name, "name")
+#define IMPORT_CVZ_NEW_ARGS(F)                     \
+  F(std::string, path, "path", Path)               \
+  F(int32_t, eps_node_id, "epsNodeId")             \
+  F(std::string, code, "code", Id("Project code")) \
+  F(std::string, name, "name", Name("Project name"))
 CVZ_ARGS(ImportCvzNewArgs, IMPORT_CVZ_NEW_ARGS)
 
-#define MERGE_CVZ_ARGS(F)                     \
-  F(std::string, path, "path")                \
-  F(int32_t, project_id, "projectId")         \
-  F(int32_t, version, "version")              \
-  F(std::vector<std::string>, force, "force") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define MERGE_CVZ_ARGS(F)             \
+  F(std::string, path, "path", Path)  \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<std::string>, force, "force", Id)
 CVZ_ARGS(MergeCvzArgs, MERGE_CVZ_ARGS)
 
 namespace {

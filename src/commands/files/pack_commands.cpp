@@ -8,7 +8,7 @@ namespace corvane {
 
 #define START_PROJECT_BACKUP_ARGS(F)  \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(StartProjectBackupArgs, START_PROJECT_BACKUP_ARGS)
 
 namespace {

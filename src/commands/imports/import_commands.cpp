@@ -7,18 +7,18 @@
 
 namespace corvane {
 
-#define DOWNLOAD_TAKEOVER_TEMPLATE_ARGS(F) F(std::string, path, "path")
+#define DOWNLOAD_TAKEOVER_TEMPLATE_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(DownloadTakeoverTemplateArgs, DOWNLOAD_TAKEOVER_TEMPLATE_ARGS)
 
 #define IMPORT_TAKEOVER_ARGS(F)       \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ImportTakeoverArgs, IMPORT_TAKEOVER_ARGS)
 
 // `kind` ("documents" or "takeover") asks for the newest report of that kind.
 #define LATEST_IMPORT_REPORT_ARGS(F)  \
   F(int32_t, project_id, "projectId") \
-  F(std::optional<std::string>, kind, "kind")
+  F(std::optional<std::string>, kind, "kind", Id)
 CVZ_ARGS(LatestImportReportArgs, LATEST_IMPORT_REPORT_ARGS)
 
 namespace {

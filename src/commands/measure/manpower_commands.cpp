@@ -9,7 +9,7 @@ namespace corvane {
 
 #define ATTENDANCE_MONTH_ARGS(F)      \
   F(int32_t, project_id, "projectId") \
-  F(std::string, month, "month")
+  F(std::string, month, "month", Date)
 CVZ_ARGS(AttendanceMonthArgs, ATTENDANCE_MONTH_ARGS)
 
 #define SAVE_POSITION_ARGS(F)         \

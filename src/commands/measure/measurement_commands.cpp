@@ -28,7 +28,7 @@ CVZ_ARGS(DeleteIrArgs, DELETE_IR_ARGS)
 #define IMPORT_IRS_ARGS(F)            \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ImportIrsArgs, IMPORT_IRS_ARGS)
 
 #define LIST_SHEETS_ARGS(F) F(int32_t, project_id, "projectId")
@@ -58,6 +58,14 @@ struct Codec<DraftSourceText> {
     return std::nullopt;
   }
   static std::string ts(TsEmitter& e) { return Codec<DraftSource>::ts(e); }
+};
+// The value itself is the text: named by no key of its own.
+template <>
+struct RecordFields<DraftSourceText> {
+  template <class R, class V>
+  static void each(R& v, V&& visit) {
+    visit("", v.text, text_rules::ByBody);
+  }
 };
 
 #define UPDATE_DRAFT_ARGS(F)        \

@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-#define LIST_RATE_LIBRARY_ARGS(F) F(std::string, query, "query")
+#define LIST_RATE_LIBRARY_ARGS(F) F(std::string, query, "query", Id)
 CVZ_ARGS(ListRateLibraryArgs, LIST_RATE_LIBRARY_ARGS)
 
 #define SAVE_LIBRARY_RATE_ARGS(F) F(LibraryRate, rate, "rate")
@@ -21,7 +21,7 @@ CVZ_ARGS(DeleteLibraryRateArgs, DELETE_LIBRARY_RATE_ARGS)
   F(std::vector<int32_t>, item_ids, "itemIds")
 CVZ_ARGS(AddItemsToLibraryArgs, ADD_ITEMS_TO_LIBRARY_ARGS)
 
-#define IMPORT_RATE_LIBRARY_ARGS(F) F(std::string, path, "path")
+#define IMPORT_RATE_LIBRARY_ARGS(F) F(std::string, path, "path", Path)
 CVZ_ARGS(ImportRateLibraryArgs, IMPORT_RATE_LIBRARY_ARGS)
 
 #define SUGGEST_RATES_ARGS(F)                                 \
@@ -30,11 +30,10 @@ CVZ_ARGS(ImportRateLibraryArgs, IMPORT_RATE_LIBRARY_ARGS)
   F(int32_t, min_confidence, "minConfidence")
 CVZ_ARGS(SuggestRatesArgs, SUGGEST_RATES_ARGS)
 
-#define ACCEPT_RATES_ARGS(F)               \
-  F(int32_t, project_id, "projectId")      \
-  F(int32_t, version, "version")           \
-  F(std::vector<RatePair>, rates, "rates") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define ACCEPT_RATES_ARGS(F)          \
+  F(int32_t, project_id, "projectId") \
+  F(int32_t, version, "version")      \
+  F(std::vector<RatePair>, rates, "rates")
 CVZ_ARGS(AcceptRatesArgs, ACCEPT_RATES_ARGS)
 
 namespace {

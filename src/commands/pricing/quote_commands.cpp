@@ -57,18 +57,17 @@ CVZ_ARGS(DeleteQuoteSupplierArgs, DELETE_QUOTE_SUPPLIER_ARGS)
   F(std::vector<PriceEdit>, edits, "edits")
 CVZ_ARGS(SetQuotePricesArgs, SET_QUOTE_PRICES_ARGS)
 
-#define ADOPT_QUOTES_ARGS(F)              \
-  F(int32_t, package_id, "packageId")     \
-  F(int32_t, version, "version")          \
-  F(int32_t, supplier_id, "supplierId")   \
-  F(std::string, markup_pct, "markupPct") \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+#define ADOPT_QUOTES_ARGS(F)            \
+  F(int32_t, package_id, "packageId")   \
+  F(int32_t, version, "version")        \
+  F(int32_t, supplier_id, "supplierId") \
+  F(std::string, markup_pct, "markupPct", Number)
 CVZ_ARGS(AdoptQuotesArgs, ADOPT_QUOTES_ARGS)
 
 #define ADOPTION_RATES_ARGS(F)          \
   F(int32_t, package_id, "packageId")   \
   F(int32_t, supplier_id, "supplierId") \
-  F(std::string, markup_pct, "markupPct")
+  F(std::string, markup_pct, "markupPct", Number)
 CVZ_ARGS(AdoptionRatesArgs, ADOPTION_RATES_ARGS)
 
 namespace {

@@ -28,12 +28,12 @@ CVZ_ARGS(GetRateAnalysisArgs, GET_RATE_ANALYSIS_ARGS)
   F(std::optional<int32_t>, copy_from, "copyFrom")
 CVZ_ARGS(NewRateAnalysisArgs, NEW_RATE_ANALYSIS_ARGS)
 
-#define SAVE_RATE_ANALYSIS_ARGS(F)        \
-  F(int32_t, id, "id")                    \
-  F(int32_t, version, "version")          \
-  F(std::string, title, "title")          \
-  F(std::string, markup_pct, "markupPct") \
-  F(std::string, notes, "notes")
+#define SAVE_RATE_ANALYSIS_ARGS(F)                \
+  F(int32_t, id, "id")                            \
+  F(int32_t, version, "version")                  \
+  F(std::string, title, "title", Name)            \
+  F(std::string, markup_pct, "markupPct", Number) \
+  F(std::string, notes, "notes", Note)
 CVZ_ARGS(SaveRateAnalysisArgs, SAVE_RATE_ANALYSIS_ARGS)
 
 #define SAVE_RATE_ANALYSIS_LINE_ARGS(F) \
@@ -54,8 +54,7 @@ CVZ_ARGS(DeleteRateAnalysisArgs, DELETE_RATE_ANALYSIS_ARGS)
 
 #define ADOPT_RATE_ANALYSIS_ARGS(F) \
   F(int32_t, id, "id")              \
-  F(int32_t, version, "version")    \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(int32_t, version, "version")
 CVZ_ARGS(AdoptRateAnalysisArgs, ADOPT_RATE_ANALYSIS_ARGS)
 
 namespace {

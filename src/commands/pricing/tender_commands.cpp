@@ -9,27 +9,27 @@ namespace corvane {
 #define GET_TENDER_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(GetTenderArgs, GET_TENDER_ARGS)
 
-#define SAVE_TENDER_ARGS(F)                     \
-  F(int32_t, project_id, "projectId")           \
-  F(int32_t, version, "version")                \
-  F(std::string, overheads_pct, "overheadsPct") \
-  F(std::string, risk_pct, "riskPct")           \
-  F(std::string, profit_pct, "profitPct")       \
-  F(std::string, notes, "notes")
+#define SAVE_TENDER_ARGS(F)                             \
+  F(int32_t, project_id, "projectId")                   \
+  F(int32_t, version, "version")                        \
+  F(std::string, overheads_pct, "overheadsPct", Number) \
+  F(std::string, risk_pct, "riskPct", Number)           \
+  F(std::string, profit_pct, "profitPct", Number)       \
+  F(std::string, notes, "notes", Note)
 CVZ_ARGS(SaveTenderArgs, SAVE_TENDER_ARGS)
 
-#define SAVE_TENDER_MARKUP_ARGS(F)                             \
-  F(int32_t, project_id, "projectId")                          \
-  F(int32_t, version, "version")                               \
-  F(int32_t, bill_id, "billId")                                \
-  F(std::optional<std::string>, overheads_pct, "overheadsPct") \
-  F(std::optional<std::string>, risk_pct, "riskPct")           \
-  F(std::optional<std::string>, profit_pct, "profitPct")
+#define SAVE_TENDER_MARKUP_ARGS(F)                                     \
+  F(int32_t, project_id, "projectId")                                  \
+  F(int32_t, version, "version")                                       \
+  F(int32_t, bill_id, "billId")                                        \
+  F(std::optional<std::string>, overheads_pct, "overheadsPct", Number) \
+  F(std::optional<std::string>, risk_pct, "riskPct", Number)           \
+  F(std::optional<std::string>, profit_pct, "profitPct", Number)
 CVZ_ARGS(SaveTenderMarkupArgs, SAVE_TENDER_MARKUP_ARGS)
 
 #define EXPORT_ADJUDICATION_ARGS(F)   \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportAdjudicationArgs, EXPORT_ADJUDICATION_ARGS)
 
 namespace {

@@ -36,7 +36,7 @@ CVZ_ARGS(DeleteNoticeArgs, DELETE_NOTICE_ARGS)
 
 #define EXPORT_NOTICE_LETTER_ARGS(F) \
   F(int32_t, id, "id")               \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportNoticeLetterArgs, EXPORT_NOTICE_LETTER_ARGS)
 
 namespace {

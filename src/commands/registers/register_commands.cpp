@@ -13,18 +13,18 @@ namespace corvane {
 
 #define LIST_REGISTER_ARGS(F)         \
   F(int32_t, project_id, "projectId") \
-  F(CodeText<RegisterKey>, register_key, "register")
+  F(CodeText<RegisterKey>, register_key, "register", ByBody)
 CVZ_ARGS(ListRegisterArgs, LIST_REGISTER_ARGS)
 
 #define NEW_REGISTER_REF_ARGS(F)      \
   F(int32_t, project_id, "projectId") \
-  F(CodeText<RegisterKey>, register_key, "register")
+  F(CodeText<RegisterKey>, register_key, "register", ByBody)
 CVZ_ARGS(NewRegisterRefArgs, NEW_REGISTER_REF_ARGS)
 
-#define SAVE_REGISTER_ROW_ARGS(F)                    \
-  F(int32_t, project_id, "projectId")                \
-  F(int32_t, version, "version")                     \
-  F(CodeText<RegisterKey>, register_key, "register") \
+#define SAVE_REGISTER_ROW_ARGS(F)                            \
+  F(int32_t, project_id, "projectId")                        \
+  F(int32_t, version, "version")                             \
+  F(CodeText<RegisterKey>, register_key, "register", ByBody) \
   F(RegisterRowInput, row, "row")
 CVZ_ARGS(SaveRegisterRowArgs, SAVE_REGISTER_ROW_ARGS)
 
@@ -37,13 +37,13 @@ using PriceWeightTexts = std::array<std::string, 4>;
 #define SET_PRICE_WEIGHTS_ARGS(F)     \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(PriceWeightTexts, weights, "weights")
+  F(PriceWeightTexts, weights, "weights", Number)
 CVZ_ARGS(SetPriceWeightsArgs, SET_PRICE_WEIGHTS_ARGS)
 
-#define EXPORT_REGISTER_ARGS(F)                      \
-  F(int32_t, project_id, "projectId")                \
-  F(CodeText<RegisterKey>, register_key, "register") \
-  F(std::string, path, "path")
+#define EXPORT_REGISTER_ARGS(F)                              \
+  F(int32_t, project_id, "projectId")                        \
+  F(CodeText<RegisterKey>, register_key, "register", ByBody) \
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportRegisterArgs, EXPORT_REGISTER_ARGS)
 
 namespace {

@@ -13,21 +13,21 @@
 
 namespace corvane {
 
-#define BUILD_REPORT_ARGS(F)          \
-  F(int32_t, project_id, "projectId") \
-  F(CodeText<ReportKey>, key, "key")  \
+#define BUILD_REPORT_ARGS(F)                 \
+  F(int32_t, project_id, "projectId")        \
+  F(CodeText<ReportKey>, key, "key", ByBody) \
   F(ReportParams, params, "params")
 CVZ_ARGS(BuildReportArgs, BUILD_REPORT_ARGS)
 
 #define SAVE_PAGE_SETUP_ARGS(F) F(PageSetup, setup, "setup")
 CVZ_ARGS(SavePageSetupArgs, SAVE_PAGE_SETUP_ARGS)
 
-#define START_REPORT_EXPORT_ARGS(F)           \
-  F(int32_t, project_id, "projectId")         \
-  F(CodeText<ReportKey>, key, "key")          \
-  F(ReportParams, params, "params")           \
-  F(CodeText<ExportFormat>, format, "format") \
-  F(std::string, path, "path")
+#define START_REPORT_EXPORT_ARGS(F)                                  \
+  F(int32_t, project_id, "projectId")                                \
+  F(CodeText<ReportKey>, key, "key", ByBody)                         \
+  F(ReportParams, params, "params")                                  \
+  F(CodeText<ExportFormat>, format, "format", Choose(kChooseFormat)) \
+  F(std::string, path, "path", Path)
 CVZ_ARGS(StartReportExportArgs, START_REPORT_EXPORT_ARGS)
 
 namespace {
@@ -49,8 +49,9 @@ Status cmd_save_page_setup(CommandContext& ctx, const SavePageSetupArgs& a) {
 }
 
 // The report is composed once here, without the language, so an unknown key
-// or a refused access fails the command and no job is made. Neither the
-// format nor the path is looked at: the job fails on them.
+// or a refused access fails the command and no job is made. A format outside
+// the list is refused by the argument reader; the path is not looked at: the
+// job fails on it.
 Result<std::string> cmd_start_report_export(CommandContext& ctx, const StartReportExportArgs& a) {
   ReportParams check = a.params;
   check.lang.reset();

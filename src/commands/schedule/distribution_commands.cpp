@@ -23,13 +23,13 @@ CVZ_ARGS(GetDistributionArgs, GET_DISTRIBUTION_ARGS)
   F(std::vector<MonthPctText>, pct, "pct")
 CVZ_ARGS(SetDistributionArgs, SET_DISTRIBUTION_ARGS)
 
-#define APPLY_DISTRIBUTION_SHAPE_ARGS(F)  \
-  F(int32_t, project_id, "projectId")     \
-  F(int32_t, version, "version")          \
-  F(DistTarget, target, "target")         \
-  F(CodeText<CurveShape>, shape, "shape") \
-  F(std::string, from, "from")            \
-  F(std::string, to, "to")
+#define APPLY_DISTRIBUTION_SHAPE_ARGS(F)          \
+  F(int32_t, project_id, "projectId")             \
+  F(int32_t, version, "version")                  \
+  F(DistTarget, target, "target")                 \
+  F(CodeText<CurveShape>, shape, "shape", ByBody) \
+  F(std::string, from, "from", Date)              \
+  F(std::string, to, "to", Date)
 CVZ_ARGS(ApplyDistributionShapeArgs, APPLY_DISTRIBUTION_SHAPE_ARGS)
 
 #define CLEAR_DISTRIBUTION_ARGS(F)    \

@@ -14,7 +14,7 @@ namespace corvane {
 
 #define START_XER_IMPORT_ARGS(F)      \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(StartXerImportArgs, START_XER_IMPORT_ARGS)
 
 #define LIST_SCHEDULES_ARGS(F) F(int32_t, project_id, "projectId")

@@ -9,11 +9,11 @@ namespace corvane {
 #define GET_SCHEDULE_MAPPING_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(GetScheduleMappingArgs, GET_SCHEDULE_MAPPING_ARGS)
 
-#define SAVE_SCHEDULE_MAPPING_ARGS(F)   \
-  F(int32_t, project_id, "projectId")   \
-  F(int32_t, version, "version")        \
-  F(CodeText<MapBy>, map_by, "mapBy")   \
-  F(std::string, code_type, "codeType") \
+#define SAVE_SCHEDULE_MAPPING_ARGS(F)           \
+  F(int32_t, project_id, "projectId")           \
+  F(int32_t, version, "version")                \
+  F(CodeText<MapBy>, map_by, "mapBy", ByBody)   \
+  F(std::string, code_type, "codeType", AsSent) \
   F(std::vector<BillMap>, map, "map")
 CVZ_ARGS(SaveScheduleMappingArgs, SAVE_SCHEDULE_MAPPING_ARGS)
 

@@ -18,7 +18,7 @@ CVZ_ARGS(GetEarnedValueArgs, GET_EARNED_VALUE_ARGS)
 #define STORE_PERIOD_PERFORMANCE_ARGS(F) \
   F(int32_t, project_id, "projectId")    \
   F(int32_t, version, "version")         \
-  F(std::string, month, "month")
+  F(std::string, month, "month", Date)
 CVZ_ARGS(StorePeriodPerformanceArgs, STORE_PERIOD_PERFORMANCE_ARGS)
 
 namespace {

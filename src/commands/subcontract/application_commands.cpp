@@ -12,10 +12,10 @@ namespace corvane {
   F(int32_t, version, "version")
 CVZ_ARGS(PushSubcontractsToIpcArgs, PUSH_SUBCONTRACTS_TO_IPC_ARGS)
 
-#define VERIFY_SC_APPLICATION_ARGS(F)             \
-  F(int32_t, subcontract_id, "subcontractId")     \
-  F(std::optional<std::string>, cutoff, "cutoff") \
-  F(std::string, path, "path")
+#define VERIFY_SC_APPLICATION_ARGS(F)                   \
+  F(int32_t, subcontract_id, "subcontractId")           \
+  F(std::optional<std::string>, cutoff, "cutoff", Date) \
+  F(std::string, path, "path", Path)
 CVZ_ARGS(VerifyScApplicationArgs, VERIFY_SC_APPLICATION_ARGS)
 
 namespace {

@@ -14,7 +14,7 @@ CVZ_ARGS(GetScCertArgs, GET_SC_CERT_ARGS)
 #define START_SC_CERT_ARGS(F)                 \
   F(int32_t, subcontract_id, "subcontractId") \
   F(int32_t, version, "version")              \
-  F(std::string, cutoff, "cutoff")
+  F(std::string, cutoff, "cutoff", Date)
 CVZ_ARGS(StartScCertArgs, START_SC_CERT_ARGS)
 
 #define SET_SC_CERT_QUANTITIES_ARGS(F) \
@@ -23,20 +23,20 @@ CVZ_ARGS(StartScCertArgs, START_SC_CERT_ARGS)
   F(std::vector<ScQtyEdit>, edits, "edits")
 CVZ_ARGS(SetScCertQuantitiesArgs, SET_SC_CERT_QUANTITIES_ARGS)
 
-#define SET_SC_CERT_VALUES_ARGS(F)    \
-  F(int32_t, id, "id")                \
-  F(int32_t, version, "version")      \
-  F(std::string, mos, "mos")          \
-  F(std::string, ded, "ded")          \
-  F(std::string, ded_note, "dedNote") \
-  F(std::string, reference, "reference")
+#define SET_SC_CERT_VALUES_ARGS(F)          \
+  F(int32_t, id, "id")                      \
+  F(int32_t, version, "version")            \
+  F(std::string, mos, "mos", Number)        \
+  F(std::string, ded, "ded", Number)        \
+  F(std::string, ded_note, "dedNote", Note) \
+  F(std::string, reference, "reference", Id)
 CVZ_ARGS(SetScCertValuesArgs, SET_SC_CERT_VALUES_ARGS)
 
-#define TRANSITION_SC_CERT_ARGS(F)            \
-  F(int32_t, id, "id")                        \
-  F(int32_t, version, "version")              \
-  F(CodeText<ScCertAction>, action, "action") \
-  F(std::optional<std::string>, on, "on")
+#define TRANSITION_SC_CERT_ARGS(F)                    \
+  F(int32_t, id, "id")                                \
+  F(int32_t, version, "version")                      \
+  F(CodeText<ScCertAction>, action, "action", ByBody) \
+  F(std::optional<std::string>, on, "on", Date)
 CVZ_ARGS(TransitionScCertArgs, TRANSITION_SC_CERT_ARGS)
 
 #define SAVE_SC_PAYMENT_ARGS(F)               \
@@ -52,7 +52,7 @@ CVZ_ARGS(DeleteScPaymentArgs, DELETE_SC_PAYMENT_ARGS)
 
 #define EXPORT_SC_CERT_EXCEL_ARGS(F) \
   F(int32_t, id, "id")               \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportScCertExcelArgs, EXPORT_SC_CERT_EXCEL_ARGS)
 
 namespace {

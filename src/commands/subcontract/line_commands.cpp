@@ -12,12 +12,12 @@ namespace corvane {
   F(ScLineInput, line, "line")
 CVZ_ARGS(SaveScLineArgs, SAVE_SC_LINE_ARGS)
 
-#define ASSIGN_SC_ITEMS_ARGS(F)                        \
-  F(int32_t, subcontract_id, "subcontractId")          \
-  F(int32_t, version, "version")                       \
-  F(std::vector<int32_t>, item_ids, "itemIds")         \
-  F(std::optional<std::string>, split_pct, "splitPct") \
-  F(std::optional<std::string>, split_qty, "splitQty")
+#define ASSIGN_SC_ITEMS_ARGS(F)                                \
+  F(int32_t, subcontract_id, "subcontractId")                  \
+  F(int32_t, version, "version")                               \
+  F(std::vector<int32_t>, item_ids, "itemIds")                 \
+  F(std::optional<std::string>, split_pct, "splitPct", Number) \
+  F(std::optional<std::string>, split_qty, "splitQty", Number)
 CVZ_ARGS(AssignScItemsArgs, ASSIGN_SC_ITEMS_ARGS)
 
 #define DELETE_SC_LINE_ARGS(F) \

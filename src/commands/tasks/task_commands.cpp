@@ -11,7 +11,7 @@ namespace corvane {
 
 #define GET_QS_CALENDAR_ARGS(F)       \
   F(int32_t, project_id, "projectId") \
-  F(std::string, month, "month")
+  F(std::string, month, "month", Date)
 CVZ_ARGS(GetQsCalendarArgs, GET_QS_CALENDAR_ARGS)
 
 #define SAVE_QS_TASK_ARGS(F)          \
@@ -30,7 +30,7 @@ CVZ_ARGS(DeleteQsTaskArgs, DELETE_QS_TASK_ARGS)
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
   F(int32_t, task_id, "taskId")       \
-  F(std::string, date, "date")        \
+  F(std::string, date, "date", Date)  \
   F(bool, done, "done")
 CVZ_ARGS(SetQsTaskDoneArgs, SET_QS_TASK_DONE_ARGS)
 

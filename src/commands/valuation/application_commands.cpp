@@ -19,8 +19,7 @@ CVZ_ARGS(GetTermsArgs, GET_TERMS_ARGS)
 #define UPDATE_TERMS_ARGS(F)          \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(Terms, terms, "terms")            \
-  CVZ_CONFIRM_ISSUED_ARG(F)
+  F(Terms, terms, "terms")
 CVZ_ARGS(UpdateTermsArgs, UPDATE_TERMS_ARGS)
 
 #define LIST_PERIODS_ARGS(F) F(int32_t, project_id, "projectId")
@@ -32,7 +31,7 @@ CVZ_ARGS(GetPeriodArgs, GET_PERIOD_ARGS)
 #define START_NEXT_PERIOD_ARGS(F)     \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
-  F(std::optional<std::string>, cutoff, "cutoff")
+  F(std::optional<std::string>, cutoff, "cutoff", Date)
 CVZ_ARGS(StartNextPeriodArgs, START_NEXT_PERIOD_ARGS)
 
 #define DELETE_PERIOD_ARGS(F)       \

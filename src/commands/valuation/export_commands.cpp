@@ -9,12 +9,12 @@ namespace corvane {
 
 #define EXPORT_IPC_EXCEL_ARGS(F)    \
   F(int32_t, period_id, "periodId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportIpcExcelArgs, EXPORT_IPC_EXCEL_ARGS)
 
 #define EXPORT_CALENDAR_EXCEL_ARGS(F) \
   F(int32_t, project_id, "projectId") \
-  F(std::string, path, "path")
+  F(std::string, path, "path", Path)
 CVZ_ARGS(ExportCalendarExcelArgs, EXPORT_CALENDAR_EXCEL_ARGS)
 
 namespace {

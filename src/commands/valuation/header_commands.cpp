@@ -16,13 +16,13 @@ namespace corvane {
   F(PeriodValues, values, "values")
 CVZ_ARGS(SetPeriodValuesArgs, SET_PERIOD_VALUES_ARGS)
 
-#define ADD_HISTORY_PERIOD_ARGS(F)                           \
-  F(int32_t, project_id, "projectId")                        \
-  F(int32_t, version, "version")                             \
-  F(std::string, cutoff, "cutoff")                           \
-  F(CodeText<ApplicationStatus>, status, "status")           \
-  F(std::optional<std::string>, certified_at, "certifiedAt") \
-  F(std::string, ipc_ref, "ipcRef")                          \
+#define ADD_HISTORY_PERIOD_ARGS(F)                                 \
+  F(int32_t, project_id, "projectId")                              \
+  F(int32_t, version, "version")                                   \
+  F(std::string, cutoff, "cutoff", Date)                           \
+  F(CodeText<ApplicationStatus>, status, "status", ByBody)         \
+  F(std::optional<std::string>, certified_at, "certifiedAt", Date) \
+  F(std::string, ipc_ref, "ipcRef", Id)                            \
   F(Hist, hist, "hist")
 CVZ_ARGS(AddHistoryPeriodArgs, ADD_HISTORY_PERIOD_ARGS)
 

@@ -7,22 +7,22 @@
 
 namespace corvane {
 
-#define TRANSITION_PERIOD_ARGS(F)             \
-  F(int32_t, period_id, "periodId")           \
-  F(int32_t, version, "version")              \
-  F(CodeText<PeriodAction>, action, "action") \
-  F(std::optional<std::string>, on, "on")
+#define TRANSITION_PERIOD_ARGS(F)                     \
+  F(int32_t, period_id, "periodId")                   \
+  F(int32_t, version, "version")                      \
+  F(CodeText<PeriodAction>, action, "action", ByBody) \
+  F(std::optional<std::string>, on, "on", Date)
 CVZ_ARGS(TransitionPeriodArgs, TRANSITION_PERIOD_ARGS)
 
 #define LIST_PAYMENTS_ARGS(F) F(int32_t, project_id, "projectId")
 CVZ_ARGS(ListPaymentsArgs, LIST_PAYMENTS_ARGS)
 
-#define ADD_PAYMENT_ARGS(F)         \
-  F(int32_t, period_id, "periodId") \
-  F(int32_t, version, "version")    \
-  F(std::string, date, "date")      \
-  F(std::string, amount, "amount")  \
-  F(std::string, reference, "reference")
+#define ADD_PAYMENT_ARGS(F)                \
+  F(int32_t, period_id, "periodId")        \
+  F(int32_t, version, "version")           \
+  F(std::string, date, "date", Date)       \
+  F(std::string, amount, "amount", Number) \
+  F(std::string, reference, "reference", Id)
 CVZ_ARGS(AddPaymentArgs, ADD_PAYMENT_ARGS)
 
 #define DELETE_PAYMENT_ARGS(F)        \

@@ -116,37 +116,37 @@ CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
 
 // Records read from arguments: an object, or an array holding exactly one
 // element per field (null for an optional field that is none).
-#define PROJECT_INPUT_FIELDS(F)                            \
-  F(int32_t, eps_node_id, "epsNodeId")                     \
-  F(std::string, code, "code")                             \
-  F(std::string, name, "name")                             \
-  F(std::string, client, "client")                         \
-  F(std::string, consultant, "consultant")                 \
-  F(std::string, contractor, "contractor")                 \
-  F(std::string, currency, "currency")                     \
-  F(CodeText<ProjectStatus>, status, "status")             \
-  F(CodeText<ContractType>, contract_type, "contractType") \
-  F(std::optional<std::string>, start, "start")            \
-  F(std::optional<std::string>, completion, "completion")
+#define PROJECT_INPUT_FIELDS(F)                                    \
+  F(int32_t, eps_node_id, "epsNodeId")                             \
+  F(std::string, code, "code", Id("Project code"))                 \
+  F(std::string, name, "name", Name("Project name"))               \
+  F(std::string, client, "client", Name("Client"))                 \
+  F(std::string, consultant, "consultant", Name("Consultant"))     \
+  F(std::string, contractor, "contractor", Name("Contractor"))     \
+  F(std::string, currency, "currency", Id)                         \
+  F(CodeText<ProjectStatus>, status, "status", ByBody)             \
+  F(CodeText<ContractType>, contract_type, "contractType", ByBody) \
+  F(std::optional<std::string>, start, "start", Date)              \
+  F(std::optional<std::string>, completion, "completion", Date)
 CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
 
-#define PROJECT_DEFAULTS_FIELDS(F)                             \
-  F(CodeText<ContractType>, contract_type, "contractType")     \
-  F(std::string, form, "form")                                 \
-  F(std::string, method_of_measurement, "methodOfMeasurement") \
-  F(int32_t, dlp_days, "dlpDays")                              \
-  F(std::string, retention_pct, "retentionPct")                \
-  F(std::string, retention_limit_pct, "retentionLimitPct")     \
-  F(std::string, advance_pct, "advancePct")                    \
-  F(std::string, recovery_pct, "recoveryPct")                  \
-  F(std::string, vat_pct, "vatPct")                            \
-  F(std::string, mos_pct, "mosPct")                            \
-  F(int32_t, ipa_days, "ipaDays")                              \
-  F(int32_t, ipc_days, "ipcDays")                              \
-  F(int32_t, pay_days, "payDays")                              \
-  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule")           \
-  F(std::optional<int32_t>, cutoff_day, "cutoffDay")           \
-  F(std::vector<CodeText<PrecedenceSource>>, precedence, "precedence")
+#define PROJECT_DEFAULTS_FIELDS(F)                                   \
+  F(CodeText<ContractType>, contract_type, "contractType", Id)       \
+  F(std::string, form, "form", Name)                                 \
+  F(std::string, method_of_measurement, "methodOfMeasurement", Name) \
+  F(int32_t, dlp_days, "dlpDays")                                    \
+  F(std::string, retention_pct, "retentionPct", Number)              \
+  F(std::string, retention_limit_pct, "retentionLimitPct", Number)   \
+  F(std::string, advance_pct, "advancePct", Number)                  \
+  F(std::string, recovery_pct, "recoveryPct", Number)                \
+  F(std::string, vat_pct, "vatPct", Number)                          \
+  F(std::string, mos_pct, "mosPct", Number)                          \
+  F(int32_t, ipa_days, "ipaDays")                                    \
+  F(int32_t, ipc_days, "ipcDays")                                    \
+  F(int32_t, pay_days, "payDays")                                    \
+  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule", ByBody)         \
+  F(std::optional<int32_t>, cutoff_day, "cutoffDay")                 \
+  F(std::vector<CodeText<PrecedenceSource>>, precedence, "precedence", ByBody)
 CVZ_RECORD_ARRAY(ProjectDefaults, PROJECT_DEFAULTS_FIELDS)
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/valuation/records.h"
@@ -32,11 +33,11 @@ using DuplicateRefs = std::map<std::string, std::vector<int32_t>>;
   V(Variations, "vo")
 CVZ_ENUM(BillKind, BILL_KIND_VALUES)
 
-#define ID_RULE_DTO_FIELDS(F)            \
-  F(std::string, prefix, "prefix")       \
-  F(std::string, separator, "separator") \
-  F(int32_t, digits, "digits")           \
-  F(int32_t, start, "start")             \
+#define ID_RULE_DTO_FIELDS(F)                                 \
+  F(std::string, prefix, "prefix", Id("Prefix"))              \
+  F(std::string, separator, "separator", AsSent("Separator")) \
+  F(int32_t, digits, "digits")                                \
+  F(int32_t, start, "start")                                  \
   F(int32_t, step, "step")
 CVZ_RECORD_ARRAY(IdRuleDto, ID_RULE_DTO_FIELDS)
 
@@ -161,52 +162,87 @@ CVZ_RECORD(ReplaceResult, REPLACE_RESULT_FIELDS)
 
 // ---- inputs ----
 
-#define CELL_EDIT_FIELDS(F)      \
-  F(int32_t, item_id, "itemId")  \
-  F(std::string, field, "field") \
-  F(std::optional<std::string>, value, "value")
-CVZ_RECORD_ARRAY(CellEdit, CELL_EDIT_FIELDS)
+// The rules of an item's text columns, on every road that writes them: an
+// added or appended item, a cell edit, find and replace, a workbook update.
+namespace text_rules {
+inline constexpr TextRule ItemRef = Id(60, "BOQ ID");
+inline constexpr TextRule ItemUnit = Id(20, "Unit");
+inline constexpr TextRule ItemSection = AsSent(200, "Section");
+inline constexpr TextRule ItemDescription = Note(20000, "Description");
+inline constexpr TextRule ItemRemarks = Note(20000, "Remarks");
+inline constexpr TextRule ItemActivityCode = Id(60, "Activity code");
+}  // namespace text_rules
 
-#define NEW_ITEM_FIELDS(F)                         \
-  F(int32_t, bill_id, "billId")                    \
-  F(std::optional<int32_t>, after_id, "afterId")   \
-  F(std::optional<int32_t>, parent_id, "parentId") \
-  F(std::string, reference, "ref")                 \
-  F(std::string, description, "description")       \
-  F(std::string, unit, "unit")                     \
-  F(std::string, qty, "qty")                       \
-  F(std::string, rate, "rate")                     \
+// The rule of a cell edit's value: its column's text rule; a number, a
+// choice, a code value's id or a user-defined field's value otherwise.
+constexpr TextRule item_cell_rule(std::string_view field) {
+  namespace r = text_rules;
+  if (field == "ref") return r::ItemRef;
+  if (field == "unit") return r::ItemUnit;
+  if (field == "section") return r::ItemSection;
+  if (field == "description") return r::ItemDescription;
+  if (field == "remarks") return r::ItemRemarks;
+  if (field == "activityCode") return r::ItemActivityCode;
+  if (field == "qty" || field == "rate" || field == "budget" || field == "feePct") return r::Number;
+  if (field.starts_with("udf:")) return r::Note;
+  return r::Id;
+}
+
+#define CELL_EDIT_FIELDS(F)          \
+  F(int32_t, item_id, "itemId")      \
+  F(std::string, field, "field", Id) \
+  F(std::optional<std::string>, value, "value")
+CVZ_RECORD_ARRAY_OWN_TEXTS(CellEdit, CELL_EDIT_FIELDS)
+template <>
+struct RecordFields<CellEdit> {
+  template <class R, class V>
+  static void each(R& v, V&& visit) {
+    visit("itemId", v.item_id);
+    visit("field", v.field, text_rules::Id);
+    visit("value", v.value, item_cell_rule(v.field));
+  }
+};
+
+#define NEW_ITEM_FIELDS(F)                                    \
+  F(int32_t, bill_id, "billId")                               \
+  F(std::optional<int32_t>, after_id, "afterId")              \
+  F(std::optional<int32_t>, parent_id, "parentId")            \
+  F(std::string, reference, "ref", ItemRef)                   \
+  F(std::string, description, "description", ItemDescription) \
+  F(std::string, unit, "unit", ItemUnit)                      \
+  F(std::string, qty, "qty", Number)                          \
+  F(std::string, rate, "rate", Number)                        \
   F(bool, is_summary, "isSummary")
 CVZ_RECORD_ARRAY(NewItem, NEW_ITEM_FIELDS)
 
-#define FIND_REPLACE_FIELDS(F)                  \
-  F(std::string, find, "find")                  \
-  F(std::string, replace, "replace")            \
-  F(std::vector<std::string>, fields, "fields") \
-  F(bool, match_case, "matchCase")              \
-  F(bool, whole_cell, "wholeCell")              \
+#define FIND_REPLACE_FIELDS(F)                      \
+  F(std::string, find, "find", Note)                \
+  F(std::string, replace, "replace", Note)          \
+  F(std::vector<std::string>, fields, "fields", Id) \
+  F(bool, match_case, "matchCase")                  \
+  F(bool, whole_cell, "wholeCell")                  \
   F(std::vector<int32_t>, item_ids, "itemIds")
 CVZ_RECORD_ARRAY(FindReplace, FIND_REPLACE_FIELDS)
 
-#define BILL_INPUT_FIELDS(F)                                   \
-  F(std::string, no, "no")                                     \
-  F(std::string, name, "name")                                 \
-  F(CodeText<BillKind>, kind, "kind")                          \
-  F(std::optional<CodeText<ValuationBasis>>, pay, "pay")       \
-  F(std::string, method_of_measurement, "methodOfMeasurement") \
-  F(std::string, notes, "notes")                               \
+#define BILL_INPUT_FIELDS(F)                                         \
+  F(std::string, no, "no", Id("Bill number"))                        \
+  F(std::string, name, "name", Name)                                 \
+  F(CodeText<BillKind>, kind, "kind", ByBody)                        \
+  F(std::optional<CodeText<ValuationBasis>>, pay, "pay", ByBody)     \
+  F(std::string, method_of_measurement, "methodOfMeasurement", Name) \
+  F(std::string, notes, "notes", Note)                               \
   F(std::optional<IdRuleDto>, rule, "rule")
 CVZ_RECORD_ARRAY(BillInput, BILL_INPUT_FIELDS)
 
-#define IMPORT_ROW_FIELDS(F)                       \
-  F(std::optional<std::string>, bill_no, "billNo") \
-  F(std::string, reference, "ref")                 \
-  F(std::string, description, "description")       \
-  F(std::string, unit, "unit")                     \
-  F(std::string, qty, "qty")                       \
-  F(std::string, rate, "rate")                     \
-  F(std::string, remarks, "remarks")               \
-  F(bool, is_sub_item, "isSubItem")                \
+#define IMPORT_ROW_FIELDS(F)                                  \
+  F(std::optional<std::string>, bill_no, "billNo", Id)        \
+  F(std::string, reference, "ref", ItemRef)                   \
+  F(std::string, description, "description", ItemDescription) \
+  F(std::string, unit, "unit", ItemUnit)                      \
+  F(std::string, qty, "qty", Number)                          \
+  F(std::string, rate, "rate", Number)                        \
+  F(std::string, remarks, "remarks", ItemRemarks)             \
+  F(bool, is_sub_item, "isSubItem")                           \
   F(bool, is_summary, "isSummary")
 CVZ_RECORD_ARRAY(ImportRow, IMPORT_ROW_FIELDS)
 

@@ -15,18 +15,18 @@ namespace corvane {
 const char* milestone_doc(std::string_view key);
 
 // Object form, or an array of exactly the eleven members.
-#define MILESTONE_FIELDS(F)                                    \
-  F(std::optional<int32_t>, id, "id")                          \
-  F(std::string, no, "no")                                     \
-  F(std::string, description, "description")                   \
-  F(std::optional<int32_t>, item_id, "itemId")                 \
-  F(std::optional<std::string>, planned_date, "plannedDate")   \
-  F(std::optional<std::string>, achieved_date, "achievedDate") \
-  F(std::string, evidence, "evidence")                         \
-  F(std::string, evidence_ref, "evidenceRef")                  \
-  F(std::optional<std::string>, value, "value")                \
-  F(std::optional<std::string>, claimed, "claimed")            \
-  F(std::optional<std::string>, certified, "certified")
+#define MILESTONE_FIELDS(F)                                          \
+  F(std::optional<int32_t>, id, "id")                                \
+  F(std::string, no, "no", Id)                                       \
+  F(std::string, description, "description", Note)                   \
+  F(std::optional<int32_t>, item_id, "itemId")                       \
+  F(std::optional<std::string>, planned_date, "plannedDate", Date)   \
+  F(std::optional<std::string>, achieved_date, "achievedDate", Date) \
+  F(std::string, evidence, "evidence", Note)                         \
+  F(std::string, evidence_ref, "evidenceRef", Id)                    \
+  F(std::optional<std::string>, value, "value", Number)              \
+  F(std::optional<std::string>, claimed, "claimed", Number)          \
+  F(std::optional<std::string>, certified, "certified", Number)
 CVZ_RECORD_ARRAY_DOC(Milestone, MILESTONE_FIELDS, milestone_doc)
 
 }  // namespace corvane

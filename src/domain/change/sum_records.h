@@ -42,14 +42,14 @@ CVZ_RECORD(SumRow, SUM_ROW_FIELDS)
 
 // One instruction against a sum. Object form, or an array of exactly the
 // seven members; amount and qty are number texts on input.
-#define INSTRUCTION_FIELDS(F)                \
-  F(std::optional<int32_t>, id, "id")        \
-  F(int32_t, item_id, "itemId")              \
-  F(std::string, reference, "ref")           \
-  F(std::string, date, "date")               \
-  F(std::string, description, "description") \
-  F(std::string, amount, "amount")           \
-  F(std::optional<std::string>, qty, "qty")
+#define INSTRUCTION_FIELDS(F)                      \
+  F(std::optional<int32_t>, id, "id")              \
+  F(int32_t, item_id, "itemId")                    \
+  F(std::string, reference, "ref", Id)             \
+  F(std::string, date, "date", Date)               \
+  F(std::string, description, "description", Note) \
+  F(std::string, amount, "amount", Number)         \
+  F(std::optional<std::string>, qty, "qty", Number)
 CVZ_RECORD_ARRAY(Instruction, INSTRUCTION_FIELDS)
 
 }  // namespace corvane

@@ -71,17 +71,17 @@ const char* vo_line_doc(std::string_view key);
   F(bool, integrated, "integrated")
 CVZ_RECORD_ARRAY_DOC(VariationRow, VARIATION_ROW_FIELDS, variation_row_doc)
 
-#define VO_LINE_ROW_FIELDS(F)                                  \
-  F(std::optional<int32_t>, id, "id")                          \
-  F(std::optional<int32_t>, boq_item_id, "boqItemId")          \
-  F(std::optional<std::string>, item_ref, "itemRef")           \
-  F(std::string, description, "description")                   \
-  F(std::string, unit, "unit")                                 \
-  F(std::string, qty, "qty")                                   \
-  F(std::string, rate, "rate")                                 \
-  F(CodeText<VoLineMode>, mode, "mode")                        \
-  F(std::optional<std::string>, original_rate, "originalRate") \
-  F(std::string, amount, "amount")
+#define VO_LINE_ROW_FIELDS(F)                                          \
+  F(std::optional<int32_t>, id, "id")                                  \
+  F(std::optional<int32_t>, boq_item_id, "boqItemId")                  \
+  F(std::optional<std::string>, item_ref, "itemRef", Id)               \
+  F(std::string, description, "description", Note)                     \
+  F(std::string, unit, "unit", Id(20))                                 \
+  F(std::string, qty, "qty", Number)                                   \
+  F(std::string, rate, "rate", Number)                                 \
+  F(CodeText<VoLineMode>, mode, "mode", ByBody)                        \
+  F(std::optional<std::string>, original_rate, "originalRate", Number) \
+  F(std::string, amount, "amount", Number)
 CVZ_RECORD_ARRAY_DOC(VoLineRow, VO_LINE_ROW_FIELDS, vo_line_doc)
 
 #define VARIATION_DETAIL_FIELDS(F) \
@@ -89,13 +89,13 @@ CVZ_RECORD_ARRAY_DOC(VoLineRow, VO_LINE_ROW_FIELDS, vo_line_doc)
   F(std::vector<VoLineRow>, lines, "lines")
 CVZ_RECORD_ARRAY(VariationDetail, VARIATION_DETAIL_FIELDS)
 
-#define VARIATION_HEADER_FIELDS(F)                       \
-  F(std::optional<int32_t>, id, "id")                    \
-  F(std::string, reference, "ref")                       \
-  F(std::string, title, "title")                         \
-  F(std::string, reason, "reason")                       \
-  F(std::string, date, "date")                           \
-  F(CodeText<VoIntegration>, integration, "integration") \
+#define VARIATION_HEADER_FIELDS(F)                               \
+  F(std::optional<int32_t>, id, "id")                            \
+  F(std::string, reference, "ref", Id)                           \
+  F(std::string, title, "title", Name)                           \
+  F(std::string, reason, "reason", Note)                         \
+  F(std::string, date, "date", Date)                             \
+  F(CodeText<VoIntegration>, integration, "integration", ByBody) \
   F(std::optional<int32_t>, bill_id, "billId")
 CVZ_RECORD_ARRAY_DOC(VariationHeader, VARIATION_HEADER_FIELDS, variation_header_doc)
 

@@ -85,22 +85,22 @@ CVZ_RECORD(Baseline, BASELINE_FIELDS)
 CVZ_RECORD(BaselineDiff, BASELINE_DIFF_FIELDS)
 
 // The three texts are JSON kept as text: stored and returned unchanged.
-#define LAYOUT_FIELDS(F)                          \
-  F(std::optional<int32_t>, id, "id")             \
-  F(std::string, name, "name")                    \
-  F(std::string, window, "window")                \
-  F(bool, shared, "shared")                       \
-  F(std::string, columns, "columns")              \
-  F(std::optional<std::string>, group1, "group1") \
-  F(std::optional<std::string>, group2, "group2") \
-  F(std::string, sort, "sort")                    \
-  F(std::string, filters, "filters")
+#define LAYOUT_FIELDS(F)                                     \
+  F(std::optional<int32_t>, id, "id")                        \
+  F(std::string, name, "name", Required(120, "Layout name")) \
+  F(std::string, window, "window", AsSent)                   \
+  F(bool, shared, "shared")                                  \
+  F(std::string, columns, "columns", Note(100000))           \
+  F(std::optional<std::string>, group1, "group1", AsSent)    \
+  F(std::optional<std::string>, group2, "group2", AsSent)    \
+  F(std::string, sort, "sort", Note(100000))                 \
+  F(std::string, filters, "filters", Note(100000))
 CVZ_RECORD(Layout, LAYOUT_FIELDS)
 
-#define SAVED_FILTER_FIELDS(F)        \
-  F(std::optional<int32_t>, id, "id") \
-  F(std::string, name, "name")        \
-  F(std::string, rules, "rules")
+#define SAVED_FILTER_FIELDS(F)                               \
+  F(std::optional<int32_t>, id, "id")                        \
+  F(std::string, name, "name", Required(120, "Filter name")) \
+  F(std::string, rules, "rules", Note(100000))
 CVZ_RECORD(SavedFilter, SAVED_FILTER_FIELDS)
 
 }  // namespace corvane

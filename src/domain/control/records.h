@@ -51,10 +51,10 @@ CVZ_ENUM_LABELS(IssueLevel, "Serious", "Warning", "Note")
 CVZ_ENUM(IssueKind, ISSUE_KIND_VALUES)
 
 // The four thresholds as the window edits them: the indices as decimal text.
-#define THRESHOLDS_DTO_FIELDS(F) \
-  F(std::string, cpi, "cpi")     \
-  F(std::string, spi, "spi")     \
-  F(int32_t, vo_age, "voAge")    \
+#define THRESHOLDS_DTO_FIELDS(F)     \
+  F(std::string, cpi, "cpi", Number) \
+  F(std::string, spi, "spi", Number) \
+  F(int32_t, vo_age, "voAge")        \
   F(int32_t, notice_days, "noticeDays")
 CVZ_RECORD(ThresholdsDto, THRESHOLDS_DTO_FIELDS)
 

@@ -144,7 +144,7 @@ inline const char* section_layout_doc(std::string_view key) {
   if (key == "visible") return "Visible sections in order.";
   return nullptr;
 }
-#define SECTION_LAYOUT_FIELDS(F) F(std::vector<std::string>, visible, "visible")
+#define SECTION_LAYOUT_FIELDS(F) F(std::vector<std::string>, visible, "visible", Id)
 CVZ_RECORD_DOC(SectionLayout, SECTION_LAYOUT_FIELDS, section_layout_doc)
 
 }  // namespace corvane

@@ -24,30 +24,30 @@ CVZ_ENUM(PositionUnit, POSITION_UNIT_VALUES)
 CVZ_ENUM(ExpenseStatus, EXPENSE_STATUS_VALUES)
 CVZ_ENUM_LABELS(ExpenseStatus, "Draft", "Approved", "Rejected", "Paid")
 
-#define POSITION_FIELDS(F)                \
-  F(std::optional<int32_t>, id, "id")     \
-  F(std::string, title, "title")          \
-  F(CodeText<PositionUnit>, unit, "unit") \
-  F(std::string, rate, "rate")            \
+#define POSITION_FIELDS(F)                               \
+  F(std::optional<int32_t>, id, "id")                    \
+  F(std::string, title, "title", Name("Position title")) \
+  F(CodeText<PositionUnit>, unit, "unit", ByBody)        \
+  F(std::string, rate, "rate", Number)                   \
   F(std::optional<int32_t>, item_id, "itemId")
 CVZ_RECORD_ARRAY(Position, POSITION_FIELDS)
 
-#define STAFF_MEMBER_FIELDS(F)                  \
-  F(std::optional<int32_t>, id, "id")           \
-  F(std::string, name, "name")                  \
-  F(std::string, id_no, "idNo")                 \
-  F(int32_t, position_id, "positionId")         \
-  F(std::optional<std::string>, start, "start") \
-  F(std::optional<std::string>, end, "end")
+#define STAFF_MEMBER_FIELDS(F)                        \
+  F(std::optional<int32_t>, id, "id")                 \
+  F(std::string, name, "name", Name)                  \
+  F(std::string, id_no, "idNo", Id)                   \
+  F(int32_t, position_id, "positionId")               \
+  F(std::optional<std::string>, start, "start", Date) \
+  F(std::optional<std::string>, end, "end", Date)
 CVZ_RECORD_ARRAY(StaffMember, STAFF_MEMBER_FIELDS)
 
 inline const char* attendance_edit_docs(std::string_view key) {
   return key == "units" ? "Empty = no attendance." : nullptr;
 }
-#define ATTENDANCE_EDIT_FIELDS(F) \
-  F(int32_t, staff_id, "staffId") \
-  F(std::string, date, "date")    \
-  F(std::string, units, "units")
+#define ATTENDANCE_EDIT_FIELDS(F)    \
+  F(int32_t, staff_id, "staffId")    \
+  F(std::string, date, "date", Date) \
+  F(std::string, units, "units", Number)
 CVZ_RECORD_ARRAY_DOC(AttendanceEdit, ATTENDANCE_EDIT_FIELDS, &attendance_edit_docs)
 
 // Staff id (as text) to day to units; position id (as text) to the month's value.
@@ -70,18 +70,18 @@ inline const char* attendance_month_docs(std::string_view key) {
   F(std::vector<Position>, deleted_positions, "deletedPositions")
 CVZ_RECORD_DOC(AttendanceMonth, ATTENDANCE_MONTH_FIELDS, &attendance_month_docs)
 
-#define EXPENSE_ROW_FIELDS(F)                           \
-  F(std::optional<int32_t>, id, "id")                   \
-  F(std::optional<int32_t>, item_id, "itemId")          \
-  F(std::string, cost_category, "costCategory")         \
-  F(std::string, description, "description")            \
-  F(std::string, vendor, "vendor")                      \
-  F(std::string, doc_ref, "docRef")                     \
-  F(std::string, date, "date")                          \
-  F(std::optional<std::string>, budget, "budget")       \
-  F(std::string, actual, "actual")                      \
-  F(std::optional<std::string>, remaining, "remaining") \
-  F(CodeText<ExpenseStatus>, status, "status")
+#define EXPENSE_ROW_FIELDS(F)                                   \
+  F(std::optional<int32_t>, id, "id")                           \
+  F(std::optional<int32_t>, item_id, "itemId")                  \
+  F(std::string, cost_category, "costCategory", Id)             \
+  F(std::string, description, "description", Note)              \
+  F(std::string, vendor, "vendor", Name("Vendor"))              \
+  F(std::string, doc_ref, "docRef", Id("Doc ref"))              \
+  F(std::string, date, "date", Date)                            \
+  F(std::optional<std::string>, budget, "budget", Number)       \
+  F(std::string, actual, "actual", Number)                      \
+  F(std::optional<std::string>, remaining, "remaining", Number) \
+  F(CodeText<ExpenseStatus>, status, "status", ByBody)
 CVZ_RECORD_ARRAY(ExpenseRow, EXPENSE_ROW_FIELDS)
 
 #define COST_CATEGORY_FIELDS(F) \
@@ -94,15 +94,15 @@ CVZ_RECORD(CostCategory, COST_CATEGORY_FIELDS)
 // then the first missing required key in declared order; the array form must
 // hold exactly one element per field. TYPE_DOC (or nullptr) documents the type
 // in the bindings.
-#define CVZ_MS_COUNT(type, name, key) +1
-#define CVZ_MS_READ_PRESENT(type, name, key)                          \
+#define CVZ_MS_COUNT(type, name, key, ...) +1
+#define CVZ_MS_READ_PRESENT(type, name, key, ...)                     \
   if (auto it = in.find(key); it != in.end()) {                       \
     if (auto e = ::corvane::Codec<type>::read(*it, v.name)) return e; \
   }
-#define CVZ_MS_READ_MISSING(type, name, key)                                    \
+#define CVZ_MS_READ_MISSING(type, name, key, ...)                               \
   if (!::corvane::record_detail::is_optional<type>::value && !in.contains(key)) \
     return std::string("missing field `") + key + "`";
-#define CVZ_MS_READ_ELEMENT(type, name, key) \
+#define CVZ_MS_READ_ELEMENT(type, name, key, ...) \
   if (auto e = ::corvane::Codec<type>::read(in[index++], v.name)) return e;
 #define CVZ_MEASURE_RECORD(Name, FIELDS, TYPE_DOC)                                                              \
   struct Name {                                                                                                 \
@@ -150,7 +150,8 @@ CVZ_RECORD(CostCategory, COST_CATEGORY_FIELDS)
       }                                                                                                         \
       return #Name;                                                                                             \
     }                                                                                                           \
-  };
+  };                                                                                                            \
+  CVZ_RECORD_FIELDS(Name, FIELDS)
 
 #define MEASUREMENT_SHEET_STATUS_VALUES(V) \
   V(Draft, "draft") V(Submitted, "submitted") V(Approved, "approved") V(Rejected, "rejected")
@@ -162,40 +163,40 @@ CVZ_ENUM(IrStatus, IR_STATUS_VALUES)
 CVZ_ENUM_LABELS(IrStatus, "Submitted", "Approved", "Rejected")
 
 // One line of a taking-off: five texts multiplied, kept as the user typed them.
-#define DIM_LINE_FIELDS(F)     \
-  F(std::string, desc, "desc") \
-  F(std::string, n, "n")       \
-  F(std::string, l, "l")       \
-  F(std::string, w, "w")       \
-  F(std::string, h, "h")       \
-  F(std::string, factor, "factor")
+#define DIM_LINE_FIELDS(F)           \
+  F(std::string, desc, "desc", Note) \
+  F(std::string, n, "n", Number)     \
+  F(std::string, l, "l", Number)     \
+  F(std::string, w, "w", Number)     \
+  F(std::string, h, "h", Number)     \
+  F(std::string, factor, "factor", Number)
 CVZ_MEASURE_RECORD(DimLine, DIM_LINE_FIELDS,
                    "One dimension line of a measurement sheet: n \u00d7 l \u00d7 w \u00d7 h \u00d7 factor (blank = 1, "
                    "except n).")
 
 // A measurement sheet; `qty` is computed at every save, whatever is sent.
-#define SHEET_FIELDS(F)                      \
-  F(std::optional<int32_t>, id, "id")        \
-  F(std::string, no, "no")                   \
-  F(int32_t, item_id, "itemId")              \
-  F(std::string, location, "location")       \
-  F(std::vector<DimLine>, dims, "dims")      \
-  F(std::string, qty, "qty")                 \
-  F(CodeText<SheetStatus>, status, "status") \
-  F(std::string, date, "date")               \
+#define SHEET_FIELDS(F)                              \
+  F(std::optional<int32_t>, id, "id")                \
+  F(std::string, no, "no", Id)                       \
+  F(int32_t, item_id, "itemId")                      \
+  F(std::string, location, "location", Name)         \
+  F(std::vector<DimLine>, dims, "dims")              \
+  F(std::string, qty, "qty", Number)                 \
+  F(CodeText<SheetStatus>, status, "status", ByBody) \
+  F(std::string, date, "date", Date)                 \
   F(std::optional<int32_t>, ir_id, "irId")
 CVZ_MEASURE_RECORD(Sheet, SHEET_FIELDS, nullptr)
 
-#define IR_FIELDS(F)                                           \
-  F(std::optional<int32_t>, id, "id")                          \
-  F(std::string, no, "no")                                     \
-  F(std::optional<int32_t>, item_id, "itemId")                 \
-  F(std::string, location, "location")                         \
-  F(std::string, qty, "qty")                                   \
-  F(CodeText<IrStatus>, status, "status")                      \
-  F(std::string, date, "date")                                 \
-  F(std::optional<std::string>, approved_date, "approvedDate") \
-  F(std::string, remarks, "remarks")
+#define IR_FIELDS(F)                                                 \
+  F(std::optional<int32_t>, id, "id")                                \
+  F(std::string, no, "no", Id)                                       \
+  F(std::optional<int32_t>, item_id, "itemId")                       \
+  F(std::string, location, "location", Name)                         \
+  F(std::string, qty, "qty", Number)                                 \
+  F(CodeText<IrStatus>, status, "status", ByBody)                    \
+  F(std::string, date, "date", Date)                                 \
+  F(std::optional<std::string>, approved_date, "approvedDate", Date) \
+  F(std::string, remarks, "remarks", Note)
 CVZ_MEASURE_RECORD(Ir, IR_FIELDS, nullptr)
 
 // The sources a draft payment application is refreshed from.

@@ -23,11 +23,11 @@ CVZ_ENUM(PackageStatus, PACKAGE_STATUS_VALUES)
 CVZ_ENUM_LABELS(PackageStatus, "Open", "Awarded", "Closed")
 
 // `id` absent creates a package; `recommended` is only kept on a saved package.
-#define PACKAGE_INPUT_FIELDS(F)                \
-  F(std::optional<int32_t>, id, "id")          \
-  F(std::string, name, "name")                 \
-  F(std::string, notes, "notes")               \
-  F(CodeText<PackageStatus>, status, "status") \
+#define PACKAGE_INPUT_FIELDS(F)                        \
+  F(std::optional<int32_t>, id, "id")                  \
+  F(std::string, name, "name", Name)                   \
+  F(std::string, notes, "notes", Note)                 \
+  F(CodeText<PackageStatus>, status, "status", ByBody) \
   F(std::optional<int32_t>, recommended, "recommended")
 CVZ_RECORD(PackageInput, PACKAGE_INPUT_FIELDS)
 
@@ -44,10 +44,10 @@ CVZ_RECORD(PackageRow, PACKAGE_ROW_FIELDS)
 
 #define SUPPLIER_INPUT_FIELDS(F)                                 \
   F(std::optional<int32_t>, id, "id")                            \
-  F(std::string, name, "name")                                   \
+  F(std::string, name, "name", Name)                             \
   F(std::optional<int32_t>, subcontractor_id, "subcontractorId") \
-  F(std::string, discount_pct, "discountPct")                    \
-  F(std::string, notes, "notes")
+  F(std::string, discount_pct, "discountPct", Number)            \
+  F(std::string, notes, "notes", Note)
 CVZ_RECORD(SupplierInput, SUPPLIER_INPUT_FIELDS)
 
 #define SUPPLIER_VIEW_FIELDS(F)            \
@@ -63,16 +63,16 @@ inline const char* quote_line_doc(std::string_view key) {
   return key == "rates" ? "Read-only: rates by supplier (in supplier order) and the lowest one." : nullptr;
 }
 
-#define QUOTE_LINE_FIELDS(F)                                 \
-  F(std::optional<int32_t>, id, "id")                        \
-  F(std::optional<int32_t>, item_id, "itemId")               \
-  F(std::optional<std::string>, item_ref, "itemRef")         \
-  F(std::string, description, "description")                 \
-  F(std::string, unit, "unit")                               \
-  F(std::string, qty, "qty")                                 \
-  F(std::vector<std::optional<std::string>>, rates, "rates") \
-  F(std::optional<int32_t>, lowest, "lowest")                \
-  F(std::optional<std::string>, boq_rate, "boqRate")
+#define QUOTE_LINE_FIELDS(F)                                         \
+  F(std::optional<int32_t>, id, "id")                                \
+  F(std::optional<int32_t>, item_id, "itemId")                       \
+  F(std::optional<std::string>, item_ref, "itemRef", Id)             \
+  F(std::string, description, "description", Note)                   \
+  F(std::string, unit, "unit", Id(20))                               \
+  F(std::string, qty, "qty", Number)                                 \
+  F(std::vector<std::optional<std::string>>, rates, "rates", Number) \
+  F(std::optional<int32_t>, lowest, "lowest")                        \
+  F(std::optional<std::string>, boq_rate, "boqRate", Number)
 CVZ_RECORD_DOC(QuoteLine, QUOTE_LINE_FIELDS, quote_line_doc)
 
 #define PACKAGE_VIEW_FIELDS(F)                         \
@@ -86,7 +86,7 @@ inline const char* price_edit_doc(std::string_view key) { return key == "rate" ?
 #define PRICE_EDIT_FIELDS(F)            \
   F(int32_t, line_id, "lineId")         \
   F(int32_t, supplier_id, "supplierId") \
-  F(std::optional<std::string>, rate, "rate")
+  F(std::optional<std::string>, rate, "rate", Number)
 CVZ_RECORD_DOC(PriceEdit, PRICE_EDIT_FIELDS, price_edit_doc)
 
 }  // namespace corvane

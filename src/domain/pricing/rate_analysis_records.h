@@ -23,14 +23,14 @@ namespace corvane {
 CVZ_ENUM(AnalysisLineKind, ANALYSIS_LINE_KIND_VALUES)
 
 // One library entry; read from an object or an array of its values, `id` null for a new entry.
-#define PRODUCTIVITY_FIELDS(F)         \
-  F(std::optional<int32_t>, id, "id")  \
-  F(std::string, activity, "activity") \
-  F(std::string, unit, "unit")         \
-  F(std::string, resource, "resource") \
-  F(std::string, output, "output")     \
-  F(std::string, per, "per")           \
-  F(std::string, notes, "notes")
+#define PRODUCTIVITY_FIELDS(F)                 \
+  F(std::optional<int32_t>, id, "id")          \
+  F(std::string, activity, "activity", Name)   \
+  F(std::string, unit, "unit", AsSent(20))     \
+  F(std::string, resource, "resource", AsSent) \
+  F(std::string, output, "output", Number)     \
+  F(std::string, per, "per", AsSent(20))       \
+  F(std::string, notes, "notes", Note)
 CVZ_RECORD_ARRAY(Productivity, PRODUCTIVITY_FIELDS)
 
 // One analysis in a list: its item, its number among the item's analyses and
@@ -50,17 +50,17 @@ CVZ_RECORD(AnalysisRow, ANALYSIS_ROW_FIELDS)
 
 // One line; read from an object or an array. perUnit and cost must be sent
 // but are computed on every read, never taken from the sender.
-#define ANALYSIS_LINE_FIELDS(F)                               \
-  F(std::optional<int32_t>, id, "id")                         \
-  F(CodeText<AnalysisLineKind>, kind, "kind")                 \
-  F(std::string, description, "description")                  \
-  F(std::string, unit, "unit")                                \
-  F(std::string, qty, "qty")                                  \
-  F(std::string, rate, "rate")                                \
-  F(std::optional<std::string>, productivity, "productivity") \
-  F(std::optional<std::string>, waste_pct, "wastePct")        \
-  F(std::string, per_unit, "perUnit")                         \
-  F(std::string, cost, "cost")
+#define ANALYSIS_LINE_FIELDS(F)                                       \
+  F(std::optional<int32_t>, id, "id")                                 \
+  F(CodeText<AnalysisLineKind>, kind, "kind", ByBody)                 \
+  F(std::string, description, "description", Note)                    \
+  F(std::string, unit, "unit", AsSent(20))                            \
+  F(std::string, qty, "qty", Number)                                  \
+  F(std::string, rate, "rate", Number)                                \
+  F(std::optional<std::string>, productivity, "productivity", Number) \
+  F(std::optional<std::string>, waste_pct, "wastePct", Number)        \
+  F(std::string, per_unit, "perUnit", Id(20))                         \
+  F(std::string, cost, "cost", Number)
 inline const char* analysis_line_docs(std::string_view key) { return key == "perUnit" ? "Read-only." : nullptr; }
 CVZ_RECORD_ARRAY_DOC(AnalysisLine, ANALYSIS_LINE_FIELDS, &analysis_line_docs)
 

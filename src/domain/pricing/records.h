@@ -38,16 +38,16 @@ CVZ_RECORD(TenderBill, TENDER_BILL_FIELDS)
 CVZ_RECORD(TenderView, TENDER_VIEW_FIELDS)
 
 // Read from an object or from an array of its values; `id` null for a new entry.
-#define LIBRARY_RATE_FIELDS(F)                \
-  F(std::optional<int32_t>, id, "id")         \
-  F(std::string, code, "code")                \
-  F(std::string, description, "description")  \
-  F(std::string, unit, "unit")                \
-  F(std::string, rate, "rate")                \
-  F(std::string, currency, "currency")        \
-  F(std::string, source, "source")            \
-  F(std::optional<std::string>, date, "date") \
-  F(std::string, tags, "tags")
+#define LIBRARY_RATE_FIELDS(F)                      \
+  F(std::optional<int32_t>, id, "id")               \
+  F(std::string, code, "code", Id)                  \
+  F(std::string, description, "description", Note)  \
+  F(std::string, unit, "unit", Id(20))              \
+  F(std::string, rate, "rate", Number)              \
+  F(std::string, currency, "currency", Id)          \
+  F(std::string, source, "source", Name)            \
+  F(std::optional<std::string>, date, "date", Date) \
+  F(std::string, tags, "tags", Name)
 CVZ_RECORD_ARRAY(LibraryRate, LIBRARY_RATE_FIELDS)
 
 #define CANDIDATE_FIELDS(F)                  \
@@ -84,6 +84,14 @@ struct Codec<RatePair> {
     return Codec<std::string>::read(in[1], v.rate);
   }
   static std::string ts(TsEmitter&) { return "[number, string]"; }
+};
+template <>
+struct RecordFields<RatePair> {
+  template <class R, class V>
+  static void each(R& v, V&& visit) {
+    visit("0", v.item_id);
+    visit("1", v.rate, text_rules::Number("Rate"));
+  }
 };
 
 }  // namespace corvane

@@ -68,11 +68,11 @@ CVZ_RECORD(RegisterDef, REGISTER_DEF_FIELDS)
 using RegisterValues = std::map<std::string, std::string>;
 
 // A row as typed: no id for a new row, a blank reference for the next one.
-#define REGISTER_ROW_INPUT_FIELDS(F)  \
-  F(std::optional<int32_t>, id, "id") \
-  F(std::string, reference, "ref")    \
-  F(std::string, status, "status")    \
-  F(RegisterValues, values, "values")
+#define REGISTER_ROW_INPUT_FIELDS(F)   \
+  F(std::optional<int32_t>, id, "id")  \
+  F(std::string, reference, "ref", Id) \
+  F(std::string, status, "status", Id) \
+  F(RegisterValues, values, "values", Note)
 CVZ_RECORD(RegisterRowInput, REGISTER_ROW_INPUT_FIELDS)
 
 #define REGISTER_ROW_VIEW_FIELDS(F)           \
@@ -143,18 +143,19 @@ struct Codec<TimeBar> {
   static std::optional<std::string> read(const JsonIn& in, TimeBar& v);
   static std::string ts(TsEmitter& e);
 };
+CVZ_NO_TEXTS(TimeBar)
 
 // A workspace-wide letter pattern for one kind of notice under one clause of
 // one contract form; `days` 0 means no time-bar. `builtin` is only reported:
 // a save never takes it from the caller.
-#define NOTICE_TEMPLATE_FIELDS(F)     \
-  F(std::optional<int32_t>, id, "id") \
-  F(std::string, form, "form")        \
-  F(std::string, clause, "clause")    \
-  F(std::string, kind, "type")        \
-  F(std::string, title, "title")      \
-  F(std::string, body, "body")        \
-  F(int32_t, days, "days")            \
+#define NOTICE_TEMPLATE_FIELDS(F)      \
+  F(std::optional<int32_t>, id, "id")  \
+  F(std::string, form, "form", Name)   \
+  F(std::string, clause, "clause", Id) \
+  F(std::string, kind, "type", Id)     \
+  F(std::string, title, "title", Name) \
+  F(std::string, body, "body", Note)   \
+  F(int32_t, days, "days")             \
   F(bool, builtin, "builtin")
 CVZ_RECORD_ARRAY(NoticeTemplate, NOTICE_TEMPLATE_FIELDS)
 
@@ -169,21 +170,21 @@ CVZ_ENUM_LABELS(NoticeStatus, "Draft", "Sent", "Acknowledged", "Closed")
 
 // One contractual notice of a project. The time-bar date and state are
 // worked out on every read and never stored; a save reads and ignores them.
-#define NOTICE_FIELDS(F)                                 \
-  F(std::optional<int32_t>, id, "id")                    \
-  F(std::string, no, "no")                               \
-  F(std::optional<int32_t>, template_id, "templateId")   \
-  F(std::string, kind, "type")                           \
-  F(std::string, clause, "clause")                       \
-  F(std::optional<std::string>, date, "date")            \
-  F(std::optional<std::string>, event_date, "eventDate") \
-  F(int32_t, days, "days")                               \
-  F(std::string, recipient, "recipient")                 \
-  F(std::string, subject, "subject")                     \
-  F(CodeText<NoticeStatus>, status, "status")            \
-  F(std::string, body, "body")                           \
-  F(std::optional<int32_t>, claim_id, "claimId")         \
-  F(std::optional<std::string>, time_bar, "timeBar")     \
+#define NOTICE_FIELDS(F)                                       \
+  F(std::optional<int32_t>, id, "id")                          \
+  F(std::string, no, "no", Id)                                 \
+  F(std::optional<int32_t>, template_id, "templateId")         \
+  F(std::string, kind, "type", Id)                             \
+  F(std::string, clause, "clause", Id)                         \
+  F(std::optional<std::string>, date, "date", Date)            \
+  F(std::optional<std::string>, event_date, "eventDate", Date) \
+  F(int32_t, days, "days")                                     \
+  F(std::string, recipient, "recipient", Name)                 \
+  F(std::string, subject, "subject", Name)                     \
+  F(CodeText<NoticeStatus>, status, "status", ByBody)          \
+  F(std::string, body, "body", Note)                           \
+  F(std::optional<int32_t>, claim_id, "claimId")               \
+  F(std::optional<std::string>, time_bar, "timeBar", Id)       \
   F(std::optional<TimeBar>, time_bar_state, "timeBarState")
 inline const char* notice_doc(std::string_view key) {
   if (key == "timeBar") return "Read-only: the time-bar date and its state.";

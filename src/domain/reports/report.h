@@ -78,6 +78,9 @@ CVZ_ENUM(ReportLang, REPORT_LANG_VALUES)
   V(Xlsx, "xlsx")
 CVZ_ENUM(ExportFormat, EXPORT_FORMAT_VALUES)
 
+// The refusal of an export format outside the list, before any job starts.
+inline constexpr const char* kChooseFormat = "Export as PDF or Excel.";
+
 #define REPORT_COLUMN_FIELDS(F)  \
   F(std::string, label, "label") \
   F(ReportColKind, kind, "kind")

@@ -82,7 +82,7 @@ CVZ_RECORD_DOC(HealthView, HEALTH_VIEW_FIELDS, &health_view_doc)
 // bill, in the user's order. Also read as the two-entry array [billId, keys].
 #define BILL_MAP_FIELDS(F)      \
   F(int32_t, bill_id, "billId") \
-  F(std::vector<std::string>, keys, "keys")
+  F(std::vector<std::string>, keys, "keys", Id)
 CVZ_RECORD_ARRAY(BillMap, BILL_MAP_FIELDS)
 
 // A WBS node or an activity-code value offered for mapping.
@@ -143,6 +143,7 @@ struct Codec<DistTarget> {
   }
   static std::string ts(TsEmitter& e);
 };
+CVZ_NO_TEXTS(DistTarget)
 
 // One typed month of a distribution: the pair [month, percentage], both text.
 struct MonthPctText {
@@ -153,8 +154,16 @@ struct MonthPctText {
 template <>
 struct Codec<MonthPctText> {
   static std::optional<std::string> read(const JsonIn& in, MonthPctText& v);
-  static void write(Json& out, const MonthPctText& v) { out = Json{{"month", v.month}, {"pct", v.pct}}; }
+  static void write(Json& out, const MonthPctText& v) { out = Json::array({v.month, v.pct}); }
   static std::string ts(TsEmitter&) { return "[string, string]"; }
+};
+template <>
+struct RecordFields<MonthPctText> {
+  template <class R, class V>
+  static void each(R& v, V&& visit) {
+    visit("0", v.month, text_rules::Date("Month"));
+    visit("1", v.pct, text_rules::Number("Percentage"));
+  }
 };
 
 const char* dist_row_doc(std::string_view key);

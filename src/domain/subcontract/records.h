@@ -54,34 +54,34 @@ const char* sc_payment_doc(std::string_view key);
 const char* sc_qty_edit_doc(std::string_view key);
 
 // One entry of the workspace-wide subcontractor pool.
-#define SUBCONTRACTOR_FIELDS(F)       \
-  F(std::optional<int32_t>, id, "id") \
-  F(std::string, name, "name")        \
-  F(std::string, trade, "trade")      \
-  F(std::string, contact, "contact")  \
-  F(std::string, phone, "phone")      \
-  F(std::string, email, "email")      \
-  F(std::string, cr_no, "crNo")       \
-  F(std::string, vat_no, "vatNo")     \
-  F(int32_t, rating, "rating")        \
-  F(std::string, notes, "notes")
+#define SUBCONTRACTOR_FIELDS(F)                            \
+  F(std::optional<int32_t>, id, "id")                      \
+  F(std::string, name, "name", Name("Subcontractor name")) \
+  F(std::string, trade, "trade", AsSent("Trade"))          \
+  F(std::string, contact, "contact", AsSent("Contact"))    \
+  F(std::string, phone, "phone", AsSent("Phone"))          \
+  F(std::string, email, "email", AsSent("Email"))          \
+  F(std::string, cr_no, "crNo", AsSent("CR number"))       \
+  F(std::string, vat_no, "vatNo", AsSent("VAT number"))    \
+  F(int32_t, rating, "rating")                             \
+  F(std::string, notes, "notes", Note("Notes"))
 CVZ_RECORD(Subcontractor, SUBCONTRACTOR_FIELDS)
 
 // The commercial terms of one subcontract, read as sent and written as stored.
-#define SUBCONTRACT_INPUT_FIELDS(F)                        \
-  F(std::optional<int32_t>, id, "id")                      \
-  F(int32_t, subcontractor_id, "subcontractorId")          \
-  F(std::string, reference, "ref")                         \
-  F(std::string, package, "package")                       \
-  F(std::optional<std::string>, value, "value")            \
-  F(std::string, retention_pct, "retentionPct")            \
-  F(std::string, retention_limit_pct, "retentionLimitPct") \
-  F(std::string, advance_pct, "advancePct")                \
-  F(std::string, recovery_pct, "recoveryPct")              \
-  F(std::string, vat_pct, "vatPct")                        \
-  F(int32_t, pay_days, "payDays")                          \
-  F(std::string, mos_pct, "mosPct")                        \
-  F(CodeText<SubcontractStatus>, status, "status")
+#define SUBCONTRACT_INPUT_FIELDS(F)                                \
+  F(std::optional<int32_t>, id, "id")                              \
+  F(int32_t, subcontractor_id, "subcontractorId")                  \
+  F(std::string, reference, "ref", Id("Subcontract reference"))    \
+  F(std::string, package, "package", AsSent("Package"))            \
+  F(std::optional<std::string>, value, "value", Number)            \
+  F(std::string, retention_pct, "retentionPct", Number)            \
+  F(std::string, retention_limit_pct, "retentionLimitPct", Number) \
+  F(std::string, advance_pct, "advancePct", Number)                \
+  F(std::string, recovery_pct, "recoveryPct", Number)              \
+  F(std::string, vat_pct, "vatPct", Number)                        \
+  F(int32_t, pay_days, "payDays")                                  \
+  F(std::string, mos_pct, "mosPct", Number)                        \
+  F(CodeText<SubcontractStatus>, status, "status", ByBody)
 CVZ_RECORD_DOC(SubcontractInput, SUBCONTRACT_INPUT_FIELDS, subcontract_input_doc)
 
 // The summary of one subcontract with its running totals; never stored.
@@ -119,16 +119,16 @@ CVZ_RECORD_DOC(SubcontractRow, SUBCONTRACT_ROW_FIELDS, subcontract_row_doc)
 CVZ_RECORD_DOC(ScLine, SC_LINE_FIELDS, sc_line_doc)
 
 // One line as a caller submits it; blanks of a linked line come from its item.
-#define SC_LINE_INPUT_FIELDS(F)                        \
-  F(std::optional<int32_t>, id, "id")                  \
-  F(std::optional<int32_t>, boq_item_id, "boqItemId")  \
-  F(std::string, sub_item_code, "subItemCode")         \
-  F(std::string, description, "description")           \
-  F(std::string, unit, "unit")                         \
-  F(std::optional<std::string>, qty, "qty")            \
-  F(std::optional<std::string>, rate, "rate")          \
-  F(std::optional<std::string>, split_pct, "splitPct") \
-  F(std::optional<std::string>, split_qty, "splitQty")
+#define SC_LINE_INPUT_FIELDS(F)                                \
+  F(std::optional<int32_t>, id, "id")                          \
+  F(std::optional<int32_t>, boq_item_id, "boqItemId")          \
+  F(std::string, sub_item_code, "subItemCode", Id)             \
+  F(std::string, description, "description", Note)             \
+  F(std::string, unit, "unit", Id(20))                         \
+  F(std::optional<std::string>, qty, "qty", Number)            \
+  F(std::optional<std::string>, rate, "rate", Number)          \
+  F(std::optional<std::string>, split_pct, "splitPct", Number) \
+  F(std::optional<std::string>, split_qty, "splitQty", Number)
 CVZ_RECORD_DOC(ScLineInput, SC_LINE_INPUT_FIELDS, sc_line_input_doc)
 
 // One certificate as a summary row with the headline amounts of its valuation.
@@ -187,20 +187,20 @@ CVZ_RECORD(ScCertDetail, SC_CERT_DETAIL_FIELDS)
 
 // One payment to a subcontractor: an advance, an interim payment or a
 // release of retention.
-#define SC_PAYMENT_FIELDS(F)                   \
-  F(std::optional<int32_t>, id, "id")          \
-  F(CodeText<ScPaymentKind>, kind, "type")     \
-  F(std::string, date, "date")                 \
-  F(std::string, amount, "amount")             \
-  F(std::optional<int32_t>, cert_id, "certId") \
-  F(std::string, reference, "ref")
+#define SC_PAYMENT_FIELDS(F)                       \
+  F(std::optional<int32_t>, id, "id")              \
+  F(CodeText<ScPaymentKind>, kind, "type", ByBody) \
+  F(std::string, date, "date", Date)               \
+  F(std::string, amount, "amount", Number)         \
+  F(std::optional<int32_t>, cert_id, "certId")     \
+  F(std::string, reference, "ref", Id)
 CVZ_RECORD_DOC(ScPayment, SC_PAYMENT_FIELDS, sc_payment_doc)
 
 // The quantity of one line on one certificate: cumulative, or this certificate's own.
-#define SC_QTY_EDIT_FIELDS(F)                      \
-  F(int32_t, line_id, "lineId")                    \
-  F(std::optional<std::string>, qty_cum, "qtyCum") \
-  F(std::optional<std::string>, this_qty, "thisQty")
+#define SC_QTY_EDIT_FIELDS(F)                              \
+  F(int32_t, line_id, "lineId")                            \
+  F(std::optional<std::string>, qty_cum, "qtyCum", Number) \
+  F(std::optional<std::string>, this_qty, "thisQty", Number)
 CVZ_RECORD_DOC(ScQtyEdit, SC_QTY_EDIT_FIELDS, sc_qty_edit_doc)
 
 // One subcontract in full.

@@ -16,15 +16,15 @@ namespace corvane {
 // under "type"; it may also come as an array of the ten values in order.
 #define QS_TASK_FIELDS(F)                              \
   F(std::optional<int32_t>, id, "id")                  \
-  F(std::string, title, "title")                       \
-  F(std::string, kind, "type")                         \
-  F(std::string, repeat, "repeat")                     \
-  F(std::string, date, "date")                         \
-  F(std::optional<std::string>, until, "until")        \
+  F(std::string, title, "title", Name)                 \
+  F(std::string, kind, "type", Id)                     \
+  F(std::string, repeat, "repeat", Id)                 \
+  F(std::string, date, "date", Date)                   \
+  F(std::optional<std::string>, until, "until", Date)  \
   F(bool, non_working, "nonWorking")                   \
   F(int32_t, reminder_days, "reminderDays")            \
   F(std::optional<int32_t>, assignee_id, "assigneeId") \
-  F(std::string, notes, "notes")
+  F(std::string, notes, "notes", Note)
 inline const char* qs_task_doc(std::string_view key) {
   if (key == "type") return "task | meeting | submission | payment | other";
   if (key == "repeat") return "none | weekly | monthly | quarterly";

@@ -26,7 +26,7 @@ Decimal net_before(const std::vector<ValuationPeriod>& periods, const std::vecto
 bool holds_any(const ValuationPeriod& p, const std::unordered_map<int32_t, size_t>& changed) {
   for (const auto& [id, at] : changed) {
     auto row = p.quantities.find(id);
-    if (row != p.quantities.end() && (row->second.applied_s != 0 || row->second.certified_s != 0)) return true;
+    if (row != p.quantities.end() && holds_quantity(row->second)) return true;
   }
   return false;
 }
@@ -84,30 +84,35 @@ struct Place {
 
 class Placing {
  public:
-  explicit Placing(const ValuationInputs& in) {
-    for (const ValuationItem& i : in.items) at_.emplace(i.id, &i);
-  }
+  // Found through the book the valuation already keeps of the same items.
+  explicit Placing(const PreparedValuation& v) : items_(v.in.items), book_(v.book) {}
   std::optional<Place> of(int32_t id) const {
-    auto it = at_.find(id);
-    if (it == at_.end()) return std::nullopt;
-    Place p{it->second->bill_id, {}};
-    std::optional<int32_t> up = it->second->parent_id;
+    const ValuationItem* item = this->item(id);
+    if (!item) return std::nullopt;
+    Place p{item->bill_id, {}};
+    std::optional<int32_t> up = item->parent_id;
     // Bounded, so a loop of parents stored by mistake cannot hold the write.
     for (size_t depth = 0; up && depth < 64; ++depth) {
-      auto parent = at_.find(*up);
-      p.headings.emplace_back(*up, parent != at_.end() && parent->second->is_summary);
-      up = parent == at_.end() ? std::nullopt : parent->second->parent_id;
+      const ValuationItem* parent = this->item(*up);
+      p.headings.emplace_back(*up, parent != nullptr && parent->is_summary);
+      up = parent == nullptr ? std::nullopt : parent->parent_id;
     }
     return p;
   }
+  // The load's live item, or none.
+  const ValuationItem* item(int32_t id) const {
+    const std::optional<size_t> at = book_.position(id);
+    return at && *at < items_.size() ? &items_[*at] : nullptr;
+  }
   // Whether the load holds the item as one added by a variation.
   bool is_vo(int32_t id) const {
-    auto it = at_.find(id);
-    return it != at_.end() && it->second->is_vo;
+    const ValuationItem* i = item(id);
+    return i != nullptr && i->is_vo;
   }
 
  private:
-  std::unordered_map<int32_t, const ValuationItem*> at_;
+  const std::vector<ValuationItem>& items_;
+  const ValuationBook& book_;
 };
 
 // The value to date of one row on one side at today's figures, as a
@@ -121,17 +126,18 @@ Decimal reopened_value(const ValuationBook& book, int32_t id, const ItemQuantiti
   return quantity_value(*item, row, which);
 }
 
-bool holds(const ItemQuantities& q) { return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0; }
-
 // The lines of an application at `position` of `v` on the side the question
 // shows: a submitted one's as sent, a certified or paid one's as reopening
 // would value it.
 LineAmounts shown_lines(const PreparedValuation& v, size_t position) {
   const ValuationPeriod& p = v.in.periods[position];
   if (!is_certified_or_paid(p.status)) return v.lines[position].applied;
-  return lines_as_valued(v.book, v.in.periods, position, v.rates, v.in.original_sum,
-                         net_before(v.in.periods, v.lines, position), true)
-      .certified;
+  if (auto kept = v.reopened.find(position)) return *kept;
+  const LineAmounts reopened = lines_as_valued(v.book, v.in.periods, position, v.rates, v.in.original_sum,
+                                               net_before(v.in.periods, v.lines, position), true)
+                                   .certified;
+  v.reopened.keep(position, reopened);
+  return reopened;
 }
 
 Decimal amount_due(const PreparedValuation& v, size_t position) { return shown_lines(v, position).amount_due; }
@@ -153,7 +159,8 @@ ValuationPeriod as_reopened(const ValuationPeriod& p) {
 // only ones whose value in an application can have moved.
 struct Reached {
   std::vector<size_t> before, after;  // positions in each load's items
-  std::optional<ItemChildren> children_before, children_after;
+  const ItemChildren* children_before = nullptr;
+  const ItemChildren* children_after = nullptr;
 };
 
 Reached reached_items(const PreparedValuation& before, const PreparedValuation& after, const Placing& placed_before,
@@ -166,8 +173,8 @@ Reached reached_items(const PreparedValuation& before, const PreparedValuation& 
         for (const auto& [heading, is_heading] : place->headings) ids.insert(heading);
   }
   Reached out;
-  out.children_before.emplace(before.in.items);
-  out.children_after.emplace(after.in.items);
+  out.children_before = &before.children.of(before.in.items);
+  out.children_after = &after.children.of(after.in.items);
   for (size_t n = 0; n < after.in.items.size(); ++n)
     if (ids.contains(after.in.items[n].id)) out.after.push_back(n);
   for (size_t n = 0; n < before.in.items.size(); ++n)
@@ -177,9 +184,13 @@ Reached reached_items(const PreparedValuation& before, const PreparedValuation& 
 
 // Every reached item and heading of one application whose value to date
 // differs between the loads, in BoQ order after the write, then those only
-// the earlier load holds.
+// the earlier load holds; each on the side of the application's figure, as
+// its amount due is shown: the certified side of a certified or paid one,
+// the applied side of a submitted one (its certified side where only that
+// moves).
 std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, size_t kb, const PreparedValuation& after,
                                              size_t ka, const Reached& reached) {
+  const bool issued = is_certified_or_paid(after.in.periods[ka].status);
   const ValuationPeriod pb = as_reopened(before.in.periods[kb]), pa = as_reopened(after.in.periods[ka]);
   const std::vector<ItemValue> vb = item_values_at(before.in.items, *reached.children_before, pb, reached.before);
   const std::vector<ItemValue> va = item_values_at(after.in.items, *reached.children_after, pa, reached.after);
@@ -187,7 +198,7 @@ std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, si
   for (size_t k = 0; k < reached.before.size(); ++k) at_before.emplace(before.in.items[reached.before[k]].id, k);
   std::vector<IssuedMoves::Value> out;
   const auto compare = [&](int32_t id, bool heading, const ItemValue& b, const ItemValue& a) {
-    if (b.applied != a.applied)
+    if (!issued && b.applied != a.applied)
       out.push_back({id, heading, Which::Applied, b.applied, a.applied});
     else if (b.certified != a.certified)
       out.push_back({id, heading, Which::Certified, b.certified, a.certified});
@@ -206,13 +217,49 @@ std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, si
   return out;
 }
 
+// The items whose line or place may differ between the loads: those whose
+// row differs, or that only one load holds (live or gone), and every item
+// under one of them. Any other item, valued from the same quantity row in
+// both loads, values the same there and stands in the same place.
+std::unordered_set<int32_t> differing_items(const PreparedValuation& before, const PreparedValuation& after,
+                                            const Placing& placed_before, const Placing& placed_after) {
+  std::unordered_set<int32_t> out;
+  // Loads of one BoQ list most items in the same order: each is met in step first.
+  const std::vector<ValuationItem>& was = before.in.items;
+  size_t k = 0;
+  for (const ValuationItem& i : after.in.items) {
+    const ValuationItem* old = k < was.size() && was[k].id == i.id ? &was[k] : placed_before.item(i.id);
+    if (!old || !(*old == i)) out.insert(i.id);
+    ++k;
+  }
+  for (const ValuationItem& i : was)
+    if (!placed_after.item(i.id)) out.insert(i.id);
+  std::unordered_map<int32_t, const ValuationItem*> gone;
+  for (const ValuationItem& i : before.in.gone_items) gone.emplace(i.id, &i);
+  for (const ValuationItem& i : after.in.gone_items) {
+    auto it = gone.find(i.id);
+    if (it == gone.end() || !(*it->second == i)) out.insert(i.id);
+    if (it != gone.end()) gone.erase(it);
+  }
+  for (const auto& [id, item] : gone) out.insert(id);
+  // Then what stands under them, a level at a time.
+  for (bool more = !out.empty(); more;) {
+    more = false;
+    for (const auto* items : {&before.in.items, &after.in.items})
+      for (const ValuationItem& i : *items)
+        if (i.parent_id && out.contains(*i.parent_id) && out.insert(i.id).second) more = true;
+  }
+  return out;
+}
+
 }  // namespace
 
 IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuation& after) {
   IssuedMoves out;
   std::unordered_map<int32_t, size_t> after_at;
   for (size_t k = 0; k < after.in.rows.size(); ++k) after_at.emplace(after.in.rows[k].id, k);
-  const Placing placed_before(before.in), placed_after(after.in);
+  const Placing placed_before(before), placed_after(after);
+  const std::unordered_set<int32_t> differing = differing_items(before, after, placed_before, placed_after);
   std::unordered_set<int32_t> moved;
   std::vector<std::pair<size_t, IssuedMoves::Application>> listed;  // by the earlier load's position
   static const ItemQuantities kNone{};
@@ -225,7 +272,7 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     const ValuationPeriod& pa = after.in.periods[ka];
     bool touched = false;
     auto compare = [&](int32_t id, const ItemQuantities& qb, const ItemQuantities& qa) {
-      if (!holds(qb) && !holds(qa)) return;
+      if (!holds_quantity(qb) && !holds_quantity(qa)) return;
       bool differs = placed_before.of(id) != placed_after.of(id) || placed_before.is_vo(id) != placed_after.is_vo(id);
       for (Which w : {Which::Applied, Which::Certified})
         differs = differs || reopened_value(before.book, id, qb, w) != reopened_value(after.book, id, qa, w);
@@ -233,12 +280,18 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
       moved.insert(id);
       touched = true;
     };
-    for (const auto& [id, qb] : pb.quantities) {
-      auto qa = pa.quantities.find(id);
-      compare(id, qb, qa == pa.quantities.end() ? kNone : qa->second);
+    const auto row = [](const QuantityRows& rows, int32_t id) -> const ItemQuantities& {
+      auto it = rows.find(id);
+      return it == rows.end() ? kNone : it->second;
+    };
+    if (pb.quantities == pa.quantities) {
+      // The same rows: only an item whose line or place differs can value otherwise.
+      for (const int32_t id : differing) compare(id, row(pb.quantities, id), row(pa.quantities, id));
+    } else {
+      for (const auto& [id, qb] : pb.quantities) compare(id, qb, row(pa.quantities, id));
+      for (const auto& [id, qa] : pa.quantities)
+        if (pb.quantities.find(id) == pb.quantities.end()) compare(id, kNone, qa);
     }
-    for (const auto& [id, qa] : pa.quantities)
-      if (pb.quantities.find(id) == pb.quantities.end()) compare(id, kNone, qa);
     // A submitted application shows its figures live: any of them moving is a move.
     const bool live = !is_certified_or_paid(pa.status);
     if (!touched && !live) continue;

@@ -44,8 +44,10 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
 // original sum may move them with no item moving).
 struct IssuedMoves {
   std::vector<int32_t> items;  // in BoQ order after the write, then items it took out
-  // An item or heading of one application whose value to date moves: on the
-  // applied side where that moves, else on the certified side.
+  // An item or heading of one application whose value to date moves, on the
+  // side the application's amount due is shown on: the certified side of a
+  // certified or paid one; the applied side of a submitted one where that
+  // moves, else its certified side.
   struct Value {
     int32_t item_id = 0;
     bool heading = false;

@@ -22,6 +22,11 @@ const LineItem* ValuationBook::find(int32_t id) const {
   return it == at_.end() ? nullptr : &items_[it->second];
 }
 
+std::optional<size_t> ValuationBook::position(int32_t id) const {
+  auto it = at_.find(id);
+  return it == at_.end() ? std::nullopt : std::optional<size_t>(it->second);
+}
+
 namespace {
 
 LineAmounts side_to_date(const ValuationBook& book, const std::vector<ValuationPeriod>& periods, size_t position,
@@ -104,6 +109,7 @@ PreparedValuation::PreparedValuation(ValuationInputs inputs)
 
 void PreparedValuation::revalue_from(size_t from) {
   certificate_lines_from(book, in.periods, rates, in.original_sum, from, lines);
+  reopened.clear();
 }
 
 }  // namespace corvane

@@ -51,7 +51,7 @@ std::string Codec<Which>::ts(TsEmitter& e) {
 
 const char* period_summary_doc(std::string_view key) {
   if (key == "applied") return "J on the applied basis (amount applied for).";
-  if (key == "certified") return "J on the certified basis (amount due), only once submitted.";
+  if (key == "certified") return "J on the certified basis (amount due), only once certified.";
   if (key == "overdue") return "What is overdue today.";
   return nullptr;
 }

@@ -86,7 +86,8 @@ CVZ_ENUM(ValuationBasis, VALUATION_BASIS_VALUES)
       }                                                                           \
       return #Name;                                                               \
     }                                                                             \
-  };
+  };                                                                              \
+  CVZ_RECORD_FIELDS(Name, FIELDS)
 
 const char* period_summary_doc(std::string_view key);
 const char* qty_edit_doc(std::string_view key);
@@ -108,17 +109,17 @@ struct Codec<Which> : EnumCodec<Which> {
 };
 
 // Stored values of an imported (history-only) certificate, kept as typed.
-#define HIST_FIELDS(F)                      \
-  F(std::string, work_done, "wd")           \
-  F(std::string, variations, "vo")          \
-  F(std::string, claims, "claims")          \
-  F(std::string, materials_on_site, "mos")  \
-  F(std::string, gross, "gross")            \
-  F(std::string, retention, "ret")          \
-  F(std::string, advance_recovery, "adv")   \
-  F(std::string, deductions, "ded")         \
-  F(std::optional<std::string>, net, "net") \
-  F(std::optional<std::string>, vat, "vat")
+#define HIST_FIELDS(F)                              \
+  F(std::string, work_done, "wd", Number)           \
+  F(std::string, variations, "vo", Number)          \
+  F(std::string, claims, "claims", Number)          \
+  F(std::string, materials_on_site, "mos", Number)  \
+  F(std::string, gross, "gross", Number)            \
+  F(std::string, retention, "ret", Number)          \
+  F(std::string, advance_recovery, "adv", Number)   \
+  F(std::string, deductions, "ded", Number)         \
+  F(std::optional<std::string>, net, "net", Number) \
+  F(std::optional<std::string>, vat, "vat", Number)
 
 struct Hist {
   HIST_FIELDS(CVZ_REC_MEMBER)
@@ -133,6 +134,7 @@ struct Codec<Hist> {
   static std::optional<std::string> read(const JsonIn& in, Hist& v);
   static std::string ts(TsEmitter& e);
 };
+CVZ_RECORD_FIELDS(Hist, HIST_FIELDS)
 
 // The stored text of the hist column: nothing when it is not a readable
 // record (wrong shape, a key twice, trailing text).
@@ -245,26 +247,26 @@ CVZ_RECORD(PeriodDetail, PERIOD_DETAIL_FIELDS)
 
 // One quantity entry of one item on one side. Object form, or an array of
 // exactly the five members.
-#define QTY_EDIT_FIELDS(F)                  \
-  F(int32_t, item_id, "itemId")             \
-  F(Which, which, "which")                  \
-  F(std::optional<std::string>, qty, "qty") \
-  F(std::optional<std::string>, pct, "pct") \
-  F(std::optional<std::string>, this_period, "thisPeriod")
+#define QTY_EDIT_FIELDS(F)                          \
+  F(int32_t, item_id, "itemId")                     \
+  F(Which, which, "which")                          \
+  F(std::optional<std::string>, qty, "qty", Number) \
+  F(std::optional<std::string>, pct, "pct", Number) \
+  F(std::optional<std::string>, this_period, "thisPeriod", Number)
 CVZ_DOC_INPUT_RECORD(QtyEdit, QTY_EDIT_FIELDS, qty_edit_doc)
 
 // An item's quantity or rate as a writer proposes it, for the question
 // before the write; an absent one stays as it is.
-#define PROPOSED_ITEM_FIELDS(F)             \
-  F(int32_t, item_id, "itemId")             \
-  F(std::optional<std::string>, qty, "qty") \
-  F(std::optional<std::string>, rate, "rate")
+#define PROPOSED_ITEM_FIELDS(F)                     \
+  F(int32_t, item_id, "itemId")                     \
+  F(std::optional<std::string>, qty, "qty", Number) \
+  F(std::optional<std::string>, rate, "rate", Number)
 CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
 
 // An item or heading of an application sent out whose value to date a
-// write would move: on the applied side where that moves, else on the
-// certified side; a certified or paid application's as reopening would
-// value it.
+// write would move, on the side its amount due is shown on: a certified or
+// paid application's certified side, as reopening would value it; a
+// submitted one's applied side where that moves, else its certified side.
 #define MOVED_VALUE_FIELDS(F)                \
   F(int32_t, item_id, "itemId")              \
   F(std::string, reference, "ref")           \
@@ -359,13 +361,13 @@ CVZ_RECORD(PeriodPatch, PERIOD_PATCH_FIELDS)
 
 // The header values of an application; an absent member leaves the stored
 // value as it is. Object form, or an array of exactly the six members.
-#define PERIOD_VALUES_FIELDS(F)                                         \
-  F(std::optional<std::string>, cutoff, "cutoff")                       \
-  F(std::optional<std::string>, materials_on_site, "mos")               \
-  F(std::optional<std::string>, materials_on_site_certified, "mosAppr") \
-  F(std::optional<std::string>, other_deductions, "ded")                \
-  F(std::optional<std::string>, ipc_ref, "ipcRef")                      \
-  F(std::optional<std::string>, notes, "notes")
+#define PERIOD_VALUES_FIELDS(F)                                                 \
+  F(std::optional<std::string>, cutoff, "cutoff", Date)                         \
+  F(std::optional<std::string>, materials_on_site, "mos", Number)               \
+  F(std::optional<std::string>, materials_on_site_certified, "mosAppr", Number) \
+  F(std::optional<std::string>, other_deductions, "ded", Number)                \
+  F(std::optional<std::string>, ipc_ref, "ipcRef", Id)                          \
+  F(std::optional<std::string>, notes, "notes", Note)
 CVZ_DOC_INPUT_RECORD(PeriodValues, PERIOD_VALUES_FIELDS, period_values_doc)
 
 // One payment received against an application.

@@ -36,7 +36,7 @@ std::optional<std::string> Codec<Terms>::read(const JsonIn& in, Terms& v) {
 std::string Codec<Terms>::ts(TsEmitter& e) {
   if (e.claim("Terms")) {
     std::string decl = "export interface Terms {\n";
-#define TERMS_TS_MEMBER(type, name, key)                                                                     \
+#define TERMS_TS_MEMBER(type, name, key, ...)                                                                \
   if (std::string_view(key) == "cutoffExceptions") decl += std::string("  /** ") + kExceptionsDoc + " */\n"; \
   decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
     TERMS_FIELDS(TERMS_TS_MEMBER)

@@ -31,6 +31,7 @@ struct ValuationItem {
   bool is_summary = false;
   bool is_vo = false;   // added by a variation
   std::string basis{};  // effective valuation basis, as stored
+  bool operator==(const ValuationItem&) const = default;
 };
 
 // One stored application as read.
@@ -46,6 +47,7 @@ struct PeriodRow {
   std::optional<std::string> submitted_at, certified_at, paid_at;
   std::string ipc_ref, notes;
   Decimal paid;  // live payments to date, 2 places
+  bool operator==(const PeriodRow&) const = default;
 };
 
 // Applied and certified quantities to date of one item, held as stored
@@ -61,7 +63,17 @@ struct ItemQuantities {
 
   Decimal applied() const { return Decimal::from_scaled(applied_s, 4); }
   Decimal certified() const { return Decimal::from_scaled(certified_s, 4); }
+  bool operator==(const ItemQuantities&) const = default;
 };
+
+// Whether an application holds a quantity of the item by this row: an
+// applied or certified quantity, or an amount written for its quantity. A row
+// of zeros holds nothing: the application values nothing of the item. The
+// one sentence of it; CVZ_HOLDS_QUANTITY_SQL (repo/common/holds_quantity.h) says
+// the same of a stored row.
+inline bool holds_quantity(const ItemQuantities& q) {
+  return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0;
+}
 
 // An application's rows by item id, in id order: one block of memory rather
 // than a node per row, found by halving.
@@ -81,6 +93,7 @@ class QuantityRows {
   ItemQuantities& append(int32_t item) { return rows_.emplace_back(item, ItemQuantities{}).second; }
   void reserve(size_t rows) { rows_.reserve(rows); }
   void settle();
+  bool operator==(const QuantityRows&) const = default;
 
  private:
   std::vector<value_type> rows_;
@@ -90,6 +103,7 @@ class QuantityRows {
 struct BillHead {
   int32_t id = 0;
   std::string no, name;
+  bool operator==(const BillHead&) const = default;
 };
 
 struct LineItem {
@@ -105,6 +119,7 @@ struct LineItem {
 // Percentages as numbers of percent (10 means 10 %).
 struct Rates {
   Decimal retention, retention_limit, advance, recovery, vat;
+  bool operator==(const Rates&) const = default;
 };
 
 // The twelve certificate lines as decimals, in the order of Lines; the
@@ -122,11 +137,13 @@ struct LineAmounts {
   Decimal vat;                    // I
   Decimal amount_due;             // J = H + I
   Decimal other_deductions;       // K
+  bool operator==(const LineAmounts&) const = default;
 };
 
 // Lines of one application on both sides.
 struct PeriodLines {
   LineAmounts applied, certified;
+  bool operator==(const PeriodLines&) const = default;
 };
 
 // A certificate's figures as issued: its lines on both sides, and the
@@ -136,6 +153,7 @@ struct IssuedCertificate {
   PeriodLines lines;
   Decimal original_sum;
   Rates rates;
+  bool operator==(const IssuedCertificate&) const = default;
 };
 
 // What the certificate computation reads of an application.
@@ -147,6 +165,7 @@ struct ValuationPeriod {
   QuantityRows quantities;
   // Read only while the application is certified or paid.
   std::optional<IssuedCertificate> issued{};
+  bool operator==(const ValuationPeriod&) const = default;
 };
 
 struct ValuationInputs {
@@ -161,6 +180,8 @@ struct ValuationInputs {
   std::vector<PeriodRow> rows;           // ascending no
   std::vector<ValuationPeriod> periods;  // parallel to rows
   Decimal original_sum;                  // 2 places
+  bool sum_of_baseline = false;          // the contract baseline's, not the BoQ's
+  bool operator==(const ValuationInputs&) const = default;
 };
 
 // The figures of a certified or paid application as issued; none for any

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kSettingKey = "projectDefaults";
 
 bool is_field_key(const std::string& key) {
-#define DEFAULTS_KEY_MATCH(type, name, k) \
+#define DEFAULTS_KEY_MATCH(type, name, k, ...) \
   if (key == k) return true;
   PROJECT_DEFAULTS_FIELDS(DEFAULTS_KEY_MATCH)
 #undef DEFAULTS_KEY_MATCH

@@ -21,13 +21,13 @@ class Connection;
 // A user as an administrator types it. Read from an object (unknown keys
 // ignored, email absent or null for none) or from an array of exactly the
 // six fields in this order.
-#define USER_INPUT_FIELDS(F)                    \
-  F(std::string, name, "name")                  \
-  F(std::string, username, "username")          \
-  F(std::optional<std::string>, email, "email") \
-  F(CodeText<Edition>, edition, "edition")      \
-  F(bool, active, "active")                     \
-  F(std::vector<std::string>, roles, "roles")
+#define USER_INPUT_FIELDS(F)                          \
+  F(std::string, name, "name", Required(120, "Name")) \
+  F(std::string, username, "username", Id)            \
+  F(std::optional<std::string>, email, "email", Id)   \
+  F(CodeText<Edition>, edition, "edition", ByBody)    \
+  F(bool, active, "active")                           \
+  F(std::vector<std::string>, roles, "roles", Id)
 struct UserInput {
   USER_INPUT_FIELDS(CVZ_REC_MEMBER)
 };
@@ -37,6 +37,7 @@ struct Codec<UserInput> {
   static std::optional<std::string> read(const JsonIn& in, UserInput& v);
   static std::string ts(TsEmitter& e);
 };
+CVZ_RECORD_FIELDS(UserInput, USER_INPUT_FIELDS)
 
 // A user as the system shows it; never carries the hash or lock-out state. The
 // directory of users leaves the edition blank.

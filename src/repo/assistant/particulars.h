@@ -17,10 +17,10 @@ namespace corvane {
 
 // Read from an object (other members ignored) or from an array of exactly
 // the four fields in order; `value` must be text, `page` an integer or null.
-#define AI_PARTICULAR_FIELDS(F)  \
-  F(std::string, key, "key")     \
-  F(std::string, label, "label") \
-  F(std::string, value, "value") \
+#define AI_PARTICULAR_FIELDS(F)        \
+  F(std::string, key, "key", Id)       \
+  F(std::string, label, "label", Name) \
+  F(std::string, value, "value", Note) \
   F(std::optional<int32_t>, page, "page")
 CVZ_RECORD_ARRAY(AiParticular, AI_PARTICULAR_FIELDS)
 

@@ -262,6 +262,11 @@ ImportPreview ai_boq_preview_from_json(const JsonIn& value) {
                           ImportFinding{FindingSeverity::Info, "AI assistant",
                                         std::to_string(preview.rows.size()) + " rows were read by the AI assistant.",
                                         "Check the preview against the document before importing."});
+  // The rows' findings are counted from the first: each has moved one on.
+  if (preview.rows_read) {
+    for (ImportRowRead& read : *preview.rows_read)
+      for (int32_t& f : read.findings) ++f;
+  }
   return preview;
 }
 

@@ -325,6 +325,9 @@ struct LogRow {
 }  // namespace
 
 Status write_edit_batch(Connection& conn, const Session& session, int32_t project_id, EditBatch&& batch) {
+  // An action that touched no row is no step to undo, ends no redo and is
+  // not audited: the write changed nothing (project_write.h).
+  if (batch.changes.empty()) return {};
   const std::string at = now_timestamp();
   // The items' images after are read together; the action is over, nothing changes them meanwhile.
   // Those the action made from its own writes are not read back.

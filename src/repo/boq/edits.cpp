@@ -7,7 +7,6 @@
 
 #include "domain/valuation/records.h"
 #include "repo/boq/edit_log.h"
-#include "repo/boq/issued_items.h"
 #include "repo/boq/patch.h"
 #include "repo/boq/view.h"
 #include "repo/common/checks.h"
@@ -40,17 +39,23 @@ struct ColumnSpec {
 };
 
 constexpr std::array<ColumnSpec, 13> kColumns = {{
-    {"ref", "ref", Cell::Text, Scale::Quantity, 60, true, "BOQ ID", "Ref"},
+    {"ref", "ref", Cell::Text, Scale::Quantity, text_rules::ItemRef.max, true, text_rules::ItemRef.label,
+     text_rules::ItemRef.label},
     {"qty", "qty_s", Cell::Number, Scale::Quantity, 0, false, "Quantity"},
-    {"unit", "unit", Cell::Text, Scale::Quantity, 20, true, "Unit", "Unit"},
+    {"unit", "unit", Cell::Text, Scale::Quantity, text_rules::ItemUnit.max, true, text_rules::ItemUnit.label,
+     text_rules::ItemUnit.label},
     {"rate", "rate_s", Cell::Number, Scale::Quantity, 0, false, "Rate"},
     {"basis", "basis", Cell::Basis, Scale::Quantity, 0, true, ""},
     {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, 0, false, "Budget"},
     {"feePct", "fee_pct_s", Cell::NumberOrNone, Scale::Quantity, 0, false, "Fee %"},
-    {"section", "section", Cell::Text, Scale::Quantity, 200, false, "Section"},
-    {"remarks", "remarks", Cell::Text, Scale::Quantity, 20000, false, "Remarks"},
-    {"description", "description", Cell::Text, Scale::Quantity, 20000, false, "Description"},
-    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, 60, true, "Activity code", "Activity code"},
+    {"section", "section", Cell::Text, Scale::Quantity, text_rules::ItemSection.max, false,
+     text_rules::ItemSection.label},
+    {"remarks", "remarks", Cell::Text, Scale::Quantity, text_rules::ItemRemarks.max, false,
+     text_rules::ItemRemarks.label},
+    {"description", "description", Cell::Text, Scale::Quantity, text_rules::ItemDescription.max, false,
+     text_rules::ItemDescription.label},
+    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, text_rules::ItemActivityCode.max, true,
+     text_rules::ItemActivityCode.label, text_rules::ItemActivityCode.label},
     {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, 0, false, ""},
     {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, 0, true, ""},
 }};
@@ -89,10 +94,7 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
       return CellValue(std::string(basis));
     }
     case Cell::Summary: {
-      if (value == "1" || value == "true") {
-        CVZ_TRY_STATUS(refuse_heading_issued(conn, item_id));
-        return CellValue(int64_t{1});
-      }
+      if (value == "1" || value == "true") return CellValue(int64_t{1});
       CVZ_TRY_ASSIGN(int64_t children, count_live_children(conn, item_id));
       if (children > 0) return CommandError::invalid("This summary item has sub-items. Outdent or delete them first.");
       return CellValue(int64_t{0});

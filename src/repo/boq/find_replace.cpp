@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "repo/boq/edits.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "util/text.h"
 
@@ -268,6 +269,8 @@ Result<ReplaceResult> find_replace_boq(Connection& conn, const Session& session,
     if (!k) unknown = true;
     if (k && std::find(wanted.begin(), wanted.end(), *k) == wanted.end()) wanted.push_back(*k);
   }
+  // Deleted items are passed over; another project's are refused, not dropped.
+  CVZ_TRY_STATUS(refuse_other_projects_items(conn, project_id, request.item_ids));
   CVZ_TRY_ASSIGN(const std::vector<ItemTexts> items, load_item_texts(conn, project_id, request.item_ids, wanted));
   if (unknown && !items.empty()) return CommandError::invalid("Unknown field.");
   CellReplacer replacer(request.find, request.replace, request.match_case, request.whole_cell);

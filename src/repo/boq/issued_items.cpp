@@ -1,6 +1,7 @@
-// The refusals that keep an issued certificate's breakdown whole: an item a
+// The refusal that keeps an issued certificate's breakdown whole: an item a
 // certified or paid application values is omitted by a variation, never
-// deleted from under the certificate, and never turned into a heading.
+// deleted from under the certificate. (Nor does it become a heading: the
+// guard of figures sent out refuses that of every write, repo/issued_guard.cpp.)
 #include "repo/boq/issued_items.h"
 
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "repo/common/holds_quantity.h"
 
 namespace corvane {
 
@@ -22,8 +25,8 @@ Status refuse_issued(Connection& conn, std::span<const int32_t> item_ids, std::s
                                           "JOIN periods p ON p.id = q.period_id AND p.deleted_at IS NULL "
                                           "AND p.status IN ('certified', 'paid') "
                                           "JOIN boq_items i ON i.id = j.value "
-                                          "WHERE q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0 "
-                                          "ORDER BY j.key, p.no DESC LIMIT 1",
+                                          "WHERE " CVZ_HOLDS_QUANTITY_SQL("q") " "
+                                                                               "ORDER BY j.key, p.no DESC LIMIT 1",
                                           ids));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return {};
@@ -37,14 +40,6 @@ Status refuse_issued(Connection& conn, std::span<const int32_t> item_ids, std::s
 
 Status refuse_items_issued(Connection& conn, std::span<const int32_t> item_ids) {
   return refuse_issued(conn, item_ids, "omit it by a variation instead.");
-}
-
-Status refuse_heading_issued(Connection& conn, int32_t item_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT is_summary FROM boq_items WHERE id = ?1", item_id));
-  CVZ_TRY_ASSIGN(const bool row, st.step());
-  if (!row || st.boolean(0)) return {};
-  st.reset();
-  return refuse_issued(conn, std::span<const int32_t>(&item_id, 1), "it cannot become a heading.");
 }
 
 }  // namespace corvane

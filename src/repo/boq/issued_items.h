@@ -1,7 +1,8 @@
 // Items an issued certificate values. A certified or paid application keeps
 // its breakdown item by item, so such an item leaves the BoQ by a variation
-// that omits it, never by a deletion that would take it out of the breakdown,
-// and it stays an item with its own figures, never becoming a heading.
+// that omits it, never by a deletion that would take it out of the breakdown.
+// (That it stays an item with its own figures, never becoming a heading, the
+// guard of figures sent out holds for every write.)
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,5 @@ namespace corvane {
 // variation instead.". An item valued only by drafts or submitted
 // applications passes.
 Status refuse_items_issued(Connection& conn, std::span<const int32_t> item_ids);
-
-// The same for an item about to become a heading, whose own quantity and rate
-// would give way to its sub-items': "Item 1.1 is valued in IPC 2; it cannot
-// become a heading.". An item that is a heading already passes.
-Status refuse_heading_issued(Connection& conn, int32_t item_id);
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include "repo/boq/issued_items.h"
 #include "repo/boq/numbering.h"
 #include "repo/boq/view.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -105,13 +106,14 @@ Result<BoqView> add_boq_item(Connection& conn, const Session& session, int32_t p
     const int32_t parent = *item.parent_id;
     CVZ_TRY_STATUS(require_items_in_project(conn, project_id, std::span<const int32_t>(&parent, 1)));
   }
+  // Any item of the project lends its place; one of another project is refused.
+  if (item.after_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *item.after_id));
   CVZ_TRY_ASSIGN(Decimal qty, parse_number_input(item.qty, "Quantity"));
   CVZ_TRY_ASSIGN(Decimal rate, parse_number_input(item.rate, "Rate"));
   CVZ_TRY_ASSIGN(
       const int32_t written, with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
         EditBatch batch = start_edit_batch("add_item");
         if (item.parent_id) {
-          CVZ_TRY_STATUS(refuse_heading_issued(conn, *item.parent_id));
           CVZ_TRY_STATUS(record_item_before(batch, conn, *item.parent_id));
           CVZ_TRY_STATUS(mark_summary(conn, *item.parent_id));
         }
@@ -224,7 +226,6 @@ Result<BoqView> indent_boq_item(Connection& conn, const Session& session, int32_
             if (row) above = st->int32(0);
           }
           if (!above) return CommandError::invalid("There is no item above to become the summary item.");
-          CVZ_TRY_STATUS(refuse_heading_issued(conn, *above));
           CVZ_TRY_STATUS(record_item_before(batch, conn, *above));
           CVZ_TRY_STATUS(mark_summary(conn, *above));
           CVZ_TRY_STATUS(set_parent(conn, item_id, *above));
@@ -263,7 +264,12 @@ Result<BoqView> move_boq_items_to_bill(Connection& conn, const Session& session,
   CVZ_TRY_STATUS(require_items_in_project(conn, project_id, ids));
   CVZ_TRY_STATUS(require_bill_in_project(conn, bill_id, project_id));
   CVZ_TRY_ASSIGN(const int32_t written,
-                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Status {
+                 with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
+                   // Nothing to move leaves the bill's order as it is too.
+                   if (ids.empty()) {
+                     w.unchanged = true;
+                     return {};
+                   }
                    EditBatch batch = start_edit_batch("move_to_bill");
                    int64_t base = 0;
                    {

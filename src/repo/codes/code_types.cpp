@@ -143,6 +143,8 @@ Result<int32_t> add_code_value(Connection& conn, const Session& s, int32_t type_
     CVZ_TRY_STATUS(st->expect_row());
     if (st->boolean(0)) return CommandError::invalid("This code already exists in the code type.");
   }
+  // Any stored value is a parent, of any type, deleted or not.
+  if (parent_id) CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::CodeValue, *parent_id));
   CVZ_TRY_STATUS(
       conn.execute("INSERT INTO code_values (uuid, type_id, parent_id, code, description, created_at, updated_at) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",

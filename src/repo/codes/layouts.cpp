@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/codes/code_types.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "util/clock.h"
 #include "util/ulid.h"
@@ -62,6 +63,8 @@ Result<int32_t> save_layout(Connection& conn, const Session& s, int32_t project_
     return *layout.id;
   }
   const std::optional<int32_t> owner = layout.shared ? std::nullopt : std::optional<int32_t>(s.user_id);
+  // An administrator passes the access test for any project id.
+  CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::Project, project_id));
   CVZ_TRY_STATUS(conn.execute(
       "INSERT INTO layouts (uuid, user_id, project_id, window, name, columns, group1, group2, sort, filters, "
       "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",

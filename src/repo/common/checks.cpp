@@ -31,6 +31,51 @@ Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t 
   return {};
 }
 
+Status refuse_other_projects_items(Connection& conn, int32_t project_id, std::span<const int32_t> item_ids) {
+  if (item_ids.empty()) return {};
+  std::string list = "[";
+  for (size_t k = 0; k < item_ids.size(); ++k) {
+    if (k) list.push_back(',');
+    list += std::to_string(item_ids[k]);
+  }
+  list.push_back(']');
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM boq_items WHERE id IN (SELECT value FROM "
+                                          "json_each(?1)) AND project_id <> ?2)",
+                                          list, project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (st.boolean(0)) return CommandError::not_found("BOQ item not found.");
+  return {};
+}
+
+namespace {
+
+struct ReferencedTable {
+  const char* exists;  // the look-up, by a fixed table name
+  const char* missing;
+};
+
+ReferencedTable referenced_table(ReferencedRow row) {
+  switch (row) {
+    case ReferencedRow::User: return {"SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1)", "User not found."};
+    case ReferencedRow::Subcontractor:
+      return {"SELECT EXISTS(SELECT 1 FROM subcontractors WHERE id = ?1)", "Subcontractor not found."};
+    case ReferencedRow::Project: return {"SELECT EXISTS(SELECT 1 FROM projects WHERE id = ?1)", "Project not found."};
+    case ReferencedRow::CodeValue:
+      return {"SELECT EXISTS(SELECT 1 FROM code_values WHERE id = ?1)", "Code value not found."};
+  }
+  return {"SELECT 0", "Not found."};
+}
+
+}  // namespace
+
+Status check_referenced_row(Connection& conn, ReferencedRow row, int32_t id) {
+  const ReferencedTable table = referenced_table(row);
+  CVZ_TRY_ASSIGN(Statement st, conn.query(table.exists, id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (!st.boolean(0)) return CommandError::database(table.missing);
+  return {};
+}
+
 Result<int32_t> record_project_for(Connection& conn, const Session& s, WindowKey module, Access access,
                                    Result<int32_t> project, std::string_view missing) {
   CVZ_TRY_STATUS(require_module_access(conn, s, module, access, false, 0));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,19 @@ Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, It
 // record only carries an item id back (a view's read-only member), an id no
 // item has, or a deleted item of the project, links nothing and passes.
 Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t item_id);
+
+// The same for a list of items, looked up at once: "BOQ item not found." when
+// any of them is an item of another project.
+Status refuse_other_projects_items(Connection& conn, int32_t project_id, std::span<const int32_t> item_ids);
+
+// A row an argument names whose only test is the database's foreign key.
+enum class ReferencedRow { User, Subcontractor, Project, CodeValue };
+// Whether a row of the table has the id, a deleted one included, as the
+// foreign key counts it; checked before the statement that stores the id so
+// the refusal is in words ("User not found.", "Subcontractor not found.",
+// "Project not found.", "Code value not found."), nothing is written, and the
+// kind stays `database`, the kind of the database's own refusal.
+Status check_referenced_row(Connection& conn, ReferencedRow row, int32_t id);
 
 // "Project not found." unless a project row has the id. Administrators pass
 // the membership test for any id, so a read of a project that never existed

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/audit.h"
+#include "repo/common/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 
@@ -65,6 +66,7 @@ Status update_issue(Connection& conn, const Session& s, int32_t issue_id, const 
   const std::string settled(enum_text(*status));
   // The change and its audit event stand or fall together.
   return with_workspace_write(conn, [&]() -> Status {
+    if (assignee_id) CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::User, *assignee_id));
     CVZ_TRY_STATUS(conn.execute(
         "UPDATE issues SET status = ?2, assignee_id = ?3, note = ?4, updated_at = ?5, closed_at = CASE WHEN ?6 THEN "
         "COALESCE(closed_at, ?5) ELSE NULL END, closed_by = CASE WHEN ?6 THEN ?7 ELSE NULL END WHERE id = ?1",

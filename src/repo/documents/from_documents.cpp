@@ -55,7 +55,7 @@ ProjectInput project_input(const FromDocsInput& in, const ContractDates& dates) 
                       "",
                       in.currency,
                       CodeText<ProjectStatus>(std::string("active")),
-                      CodeText<ContractType>(in.contract_type),
+                      in.contract_type,
                       dates.start,
                       dates.completion};
 }

@@ -4,8 +4,10 @@
 #include "repo/files/cvz_import.h"
 
 #include "auth/audit.h"
+#include "repo/files/cvz_issued.h"
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
+#include "repo/files/cvz_snapshot.h"
 #include "repo/files/cvz_tables.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
@@ -82,6 +84,8 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
     // A file from before certificates kept their figures brings its
     // certified applications without them: they keep what they show now.
     CVZ_TRY_STATUS(keep_issued_certificates(conn, static_cast<int32_t>(project_id)));
+    // A certificate whose own records contradict it is no document: never stored as issued.
+    CVZ_TRY_STATUS(demote_contradicting_certificates(conn, project_id, ctx.report));
     CVZ_TRY_STATUS(check_rows_in_project(ctx));
     CVZ_TRY_STATUS(
         conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",
@@ -101,9 +105,11 @@ Status export_cvz_file(Connection& conn, const Session& s, int32_t project_id, c
                      JsonIn{{"file", path}});
 }
 
+// Asked whenever the export dialog's project changes: which tables hold rows
+// is enough, the file's rows are not gathered.
 Status check_cvz_export(Connection& conn, const Session& s, int32_t project_id) {
-  CVZ_TRY_ASSIGN(const CvzSnapshot snap, collect_cvz_snapshot(conn, s, project_id));
-  return require_cvz_readable(s, snap);
+  CVZ_TRY_ASSIGN(const std::vector<std::string_view> with_rows, cvz_tables_with_rows(conn, s, project_id));
+  return require_cvz_tables_readable(s, with_rows);
 }
 
 Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path) {

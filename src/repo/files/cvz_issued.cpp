@@ -5,13 +5,18 @@
 #include "repo/files/cvz_issued.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
+#include "domain/valuation/issued.h"
+#include "repo/common/holds_quantity.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
+#include "util/clock.h"
 #include "util/date.h"
+#include "util/numbers.h"
 
 namespace corvane {
 
@@ -23,7 +28,7 @@ constexpr const char* kHeldItems =
     "WITH RECURSIVE valued(id) AS ("
     "SELECT DISTINCT q.boq_item_id FROM period_quantities q JOIN periods p ON p.id = q.period_id "
     "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND p.status != 'draft' AND p.hist IS NULL "
-    "AND (q.sub_qty_s != 0 OR q.appr_qty_s != 0 OR COALESCE(q.amount_c, 0) != 0)), "
+    "AND " CVZ_HOLDS_QUANTITY_SQL("q") "), "
     "held(id) AS (SELECT id FROM valued "
     "UNION SELECT i.parent_id FROM boq_items i JOIN held h ON i.id = h.id WHERE i.parent_id IS NOT NULL) "
     "SELECT i.id, i.ref, i.description, i.id IN (SELECT id FROM valued), i.bill_id, i.parent_id, i.is_summary, "
@@ -68,6 +73,42 @@ std::optional<std::string> day_of(const std::string& text) {
   const auto day = Date::parse_iso(text.substr(0, 10));
   if (!day) return std::nullopt;
   return day->to_string();
+}
+
+// "10,044,569.00", as a message shows an amount.
+std::string amount_said(const Decimal& d) { return format_amount_text(format_money_rounded(d), true); }
+
+// What does not add up in a certificate's kept figures, or nothing. Each
+// line is kept rounded to the cent and each item row too, so a sum may miss
+// by half a cent a term: a cent a line, half a cent an item.
+std::optional<std::string> figures_not_adding_up(const IssuedCertificate& c, const Decimal& items_applied,
+                                                 const Decimal& items_certified, int64_t rows) {
+  const Decimal cent = Decimal::from_scaled(1, 2);
+  const Decimal rows_slack = Decimal::from_scaled((rows + 1) * 5, 3);
+  const auto off = [](const Decimal& a, const Decimal& b, const Decimal& slack) { return (a - b).abs() > slack; };
+  for (const auto& [side, l, items] : {std::tuple{"applied", &c.lines.applied, &items_applied},
+                                       std::tuple{"certified", &c.lines.certified, &items_certified}}) {
+    const std::string on = std::string(" on the ") + side + " side";
+    if (rows > 0 && off(*items, l->work_done + l->variations, rows_slack))
+      return "its items come to " + amount_said(*items) + on + " against " + amount_said(l->work_done + l->variations) +
+             " of work done and variations (lines A and B)";
+    const struct {
+      const char* line;
+      Decimal is, sum;
+      const char* of;
+    } sums[] = {
+        {"D", l->gross_value, l->work_done + l->variations + l->materials_on_site, "A + B + C"},
+        {"Hc", l->net_to_date, l->gross_value - l->retention_held - l->advance_recovered - l->other_deductions,
+         "D - E - F - K"},
+        {"H", l->net_this_certificate, l->net_to_date - l->previous_certificates, "Hc - G"},
+        {"J", l->amount_due, l->net_this_certificate + l->vat, "H + I"},
+    };
+    for (const auto& s : sums)
+      if (off(s.is, s.sum, cent + cent))
+        return "its line " + std::string(s.line) + on + " is " + amount_said(s.is) + " where " + s.of + " come to " +
+               amount_said(s.sum);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -151,6 +192,59 @@ Status drop_unissued_figures(Connection& conn, int64_t project_id) {
       "UPDATE periods SET issued = NULL WHERE project_id = ?1 AND status NOT IN ('certified', 'paid') "
       "AND issued IS NOT NULL",
       project_id);
+}
+
+Status demote_contradicting_certificates(Connection& conn, int64_t project_id, MergeReport& report) {
+  struct Issued {
+    int32_t id = 0;
+    int64_t no = 0;
+    std::string status;
+    bool dated = false, past = false;
+    int64_t payments = 0;
+    std::optional<std::string> figures;
+  };
+  std::vector<Issued> issued;
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT p.id, p.no, p.status, p.certified_at IS NOT NULL, p.hist IS NOT "
+                                            "NULL, (SELECT COUNT(*) FROM period_payments pp WHERE pp.period_id = p.id "
+                                            "AND pp.deleted_at IS NULL), p.issued FROM periods p WHERE "
+                                            "p.project_id = ?1 AND p.deleted_at IS NULL AND p.status IN ('certified', "
+                                            "'paid') ORDER BY p.no",
+                                            project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
+      issued.push_back(
+          {st.int32(0), st.int64(1), st.text(2), st.boolean(3), st.boolean(4), st.int64(5), st.opt_text(6)});
+    }));
+  }
+  for (const Issued& a : issued) {
+    std::optional<std::string> why;
+    if (a.status == "paid" && !a.past && a.payments == 0)
+      why = "it is marked paid but has no payment";
+    else if (!a.dated)
+      why = "it is marked " + a.status + " but has no date of certification";
+    else if (const auto figures = a.figures && !a.past ? parse_issued_json(*a.figures) : std::nullopt) {
+      CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*), COALESCE(SUM(sub_value_c), 0), "
+                                              "COALESCE(SUM(appr_value_c), 0) FROM issued_items "
+                                              "WHERE period_id = ?1 AND is_summary = 0",
+                                              a.id));
+      CVZ_TRY_STATUS(st.expect_row());
+      why = figures_not_adding_up(*figures, money_from_cents(st.int64(1)), money_from_cents(st.int64(2)), st.int64(0));
+    }
+    if (!why) continue;
+    CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_items WHERE period_id = ?1", a.id));
+    CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_bills WHERE period_id = ?1", a.id));
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE period_id = ?1 AND deleted_at IS NULL", a.id,
+                     now_timestamp()));
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE periods SET status = 'draft', submitted_at = NULL, certified_at = NULL, "
+                     "paid_at = NULL, paid_amount_c = 0, mos_appr_c = NULL, issued = NULL WHERE id = ?1",
+                     a.id));
+    report.warnings.push_back(
+        "Application No. " + std::to_string(a.no) + " is no certificate: " + *why +
+        (a.payments > 0 ? ". It was imported as a draft, without its payments." : ". It was imported as a draft."));
+  }
+  return {};
 }
 
 Status move_held_applications(CvzImportContext& ctx, const Session& s) {

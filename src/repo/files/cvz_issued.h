@@ -61,4 +61,13 @@ Status move_held_applications(CvzImportContext& ctx, const Session& s);
 // certified or paid here: only certifying it here keeps its figures.
 Status drop_unissued_figures(Connection& conn, int64_t project_id);
 
+// A new project's applications the file shows certified or paid whose own
+// records say otherwise are no certificates: one with no certification
+// date, one paid with no payment (a past certificate entered as figures
+// aside), or one whose kept figures do not add up (its items against lines
+// A and B on either side, or its lines among themselves). Each is imported
+// as a draft, its payments and kept figures left out, with a warning naming
+// it and what does not add up; the rest of the file imports as it is.
+Status demote_contradicting_certificates(Connection& conn, int64_t project_id, MergeReport& report);
+
 }  // namespace corvane

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 #include "app/app_info.h"
@@ -156,6 +158,79 @@ std::vector<int64_t> column_values(const std::map<std::string, TableData>& table
   return out;
 }
 
+namespace {
+
+// A column of a collected table that links to a shared table's rows.
+struct SharedLink {
+  std::string_view table;
+  std::string_view column;
+};
+
+// The rows of each shared table (in the order of SHARED_TABLES) a snapshot
+// carries: those its collected links want, less those of `own`, the
+// project's own table that already carries them.
+struct SharedRows {
+  std::array<SharedLink, 2> links;  // an empty table ends the list
+  std::string_view own;
+};
+constexpr SharedRows kSharedRows[] = {
+    {{{{"subcontracts", "subcontractor_id"}, {"quote_suppliers", "subcontractor_id"}}}, ""},
+    {{{{"notices", "template_id"}, {}}}, ""},
+    {{{{"boq_item_codes", "type_id"}, {}}}, "code_types"},
+    {{{{"boq_item_codes", "value_id"}, {}}}, "code_values"},
+};
+static_assert(std::size(kSharedRows) == SHARED_TABLES.size());
+
+// The condition that selects the rows of a project or child table the
+// collector gathers, with the project's id as ?1: a project table's by its
+// project, a child table's by its parent's rows, as far up as it goes.
+std::string collected_rows(std::string_view table) {
+  const ChildTable* child = find_child_table(table);
+  if (!child) return "project_id = ?1";
+  return std::string(child->parent_column) + " IN (SELECT id FROM " + std::string(child->parent_table) + " WHERE " +
+         collected_rows(child->parent_table) + ")";
+}
+
+}  // namespace
+
+Result<std::vector<std::string_view>> cvz_tables_with_rows(Connection& conn, const Session& s, int32_t project_id) {
+  // The collector's own checks, in its order.
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
+  ReadSnapshot one_state(conn);
+  {
+    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM projects WHERE id = ?1)", project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (!st.boolean(0)) return CommandError::not_found("Project not found.");
+  }
+  std::vector<std::string_view> out;
+  const auto ask = [&](std::string_view table, std::string_view source, const std::string& rows) -> Status {
+    CVZ_TRY_ASSIGN(
+        Statement st,
+        conn.query("SELECT EXISTS(SELECT 1 FROM " + std::string(source) + " WHERE " + rows + ")", project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (st.boolean(0)) out.push_back(table);
+    return {};
+  };
+  for (const auto table : PROJECT_TABLES) CVZ_TRY_STATUS(ask(table, table, collected_rows(table)));
+  for (const auto& child : CHILD_TABLES) CVZ_TRY_STATUS(ask(child.table, child.table, collected_rows(child.table)));
+  for (size_t i = 0; i < SHARED_TABLES.size(); ++i) {
+    const SharedRows& shared = kSharedRows[i];
+    std::string wanted;
+    for (const SharedLink& link : shared.links) {
+      if (link.table.empty()) break;
+      if (!wanted.empty()) wanted += " OR ";
+      wanted += "id IN (SELECT " + std::string(link.column) + " FROM " + std::string(link.table) + " WHERE " +
+                collected_rows(link.table) + ")";
+    }
+    std::string rows = "(" + wanted + ")";
+    if (!shared.own.empty())
+      rows +=
+          " AND id NOT IN (SELECT id FROM " + std::string(shared.own) + " WHERE " + collected_rows(shared.own) + ")";
+    CVZ_TRY_STATUS(ask(SHARED_TABLES[i], workspace_table_of(SHARED_TABLES[i]), rows));
+  }
+  return out;
+}
+
 Result<CvzSnapshot> collect_cvz_snapshot(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Projects, Access::Read, true, project_id));
   ReadSnapshot one_state(conn);
@@ -186,26 +261,19 @@ Result<CvzSnapshot> collect_cvz_snapshot(Connection& conn, const Session& s, int
   }
 
   // The shared rows wanted by the collected links, each id once.
-  const auto wanted = [&](std::initializer_list<std::pair<std::string_view, std::string_view>> from,
-                          std::string_view minus_table) {
-    std::set<int64_t> ids;
-    for (const auto& [table, column] : from)
-      for (const int64_t id : column_values(snap.tables, table, column)) ids.insert(id);
-    if (!minus_table.empty())
-      for (const int64_t own : ids_by_table[std::string(minus_table)]) ids.erase(own);
-    return std::vector<int64_t>(ids.begin(), ids.end());
-  };
-  const std::vector<int64_t> wanted_ids[] = {
-      wanted({{"subcontracts", "subcontractor_id"}, {"quote_suppliers", "subcontractor_id"}}, ""),
-      wanted({{"notices", "template_id"}}, ""),
-      wanted({{"boq_item_codes", "type_id"}}, "code_types"),
-      wanted({{"boq_item_codes", "value_id"}}, "code_values"),
-  };
   for (size_t i = 0; i < SHARED_TABLES.size(); ++i) {
+    const SharedRows& shared = kSharedRows[i];
+    std::set<int64_t> ids;
+    for (const SharedLink& link : shared.links) {
+      if (link.table.empty()) break;
+      for (const int64_t id : column_values(snap.tables, link.table, link.column)) ids.insert(id);
+    }
+    if (!shared.own.empty())
+      for (const int64_t own : ids_by_table[std::string(shared.own)]) ids.erase(own);
     const std::string_view source = workspace_table_of(SHARED_TABLES[i]);
     CVZ_TRY_ASSIGN(const auto cols, table_columns(conn, source));
     TableData t{column_names_of(cols), {}};
-    CVZ_TRY_STATUS(dump_by_ids(conn, source, t.columns, "id", wanted_ids[i], t));
+    CVZ_TRY_STATUS(dump_by_ids(conn, source, t.columns, "id", std::vector<int64_t>(ids.begin(), ids.end()), t));
     snap.tables[std::string(SHARED_TABLES[i])] = std::move(t);
   }
 

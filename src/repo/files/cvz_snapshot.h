@@ -38,6 +38,12 @@ Result<std::vector<std::vector<JsonIn>>> dump_rows(Connection& conn, std::string
                                                    const std::vector<std::string>& columns, std::string_view condition,
                                                    const std::vector<SqlParam>& params);
 
+// The file tables the project's snapshot would carry rows of, asked table by
+// table with the collector's own selection of rows (EXISTS, no row read),
+// after the collector's checks of access and of the project: what the
+// module check of a file needs, without gathering the file.
+Result<std::vector<std::string_view>> cvz_tables_with_rows(Connection& conn, const Session& s, int32_t project_id);
+
 // The integer cells of one column of a collected table, in row order.
 std::vector<int64_t> column_values(const std::map<std::string, TableData>& tables, std::string_view table,
                                    std::string_view column);

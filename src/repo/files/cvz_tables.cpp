@@ -102,9 +102,15 @@ std::optional<WindowKey> cvz_table_window(std::string_view name) {
 }
 
 Status require_cvz_readable(const Session& s, const CvzSnapshot& snap) {
+  std::vector<std::string_view> with_rows;
+  for (const auto& [name, table] : snap.tables)
+    if (!table.rows.empty()) with_rows.push_back(name);
+  return require_cvz_tables_readable(s, with_rows);
+}
+
+Status require_cvz_tables_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows) {
   std::set<WindowKey> missing;
-  for (const auto& [name, table] : snap.tables) {
-    if (table.rows.empty()) continue;
+  for (const std::string_view name : tables_with_rows) {
     const std::optional<WindowKey> window = cvz_table_window(name);
     if (!window) continue;
     const auto it = s.modules.find(std::string(enum_text(*window)));

@@ -105,6 +105,8 @@ std::optional<WindowKey> cvz_table_window(std::string_view name);
 // every window whose tables it carries rows of; "forbidden", naming the
 // windows, otherwise.
 Status require_cvz_readable(const Session& s, const CvzSnapshot& snap);
+// The same check of the file tables that would carry rows.
+Status require_cvz_tables_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows);
 
 template <class V>
 std::vector<std::string> known_cvz_tables(const std::map<std::string, V>& tables) {

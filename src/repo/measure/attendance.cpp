@@ -132,6 +132,10 @@ Status apply_attendance_edits(Connection& conn, const Session& s, int32_t projec
                               const std::vector<AttendanceEdit>& edits) {
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Attendance, Access::Write, true, project_id));
   CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    if (edits.empty()) {
+      w.unchanged = true;
+      return {};
+    }
     for (const auto& e : edits) CVZ_TRY_STATUS(apply_edit(conn, project_id, e));
     return w.audit(s, "attendance", std::nullopt, "edit", std::nullopt,
                    nlohmann::json{{"cells", static_cast<int64_t>(edits.size())}});

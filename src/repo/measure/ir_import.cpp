@@ -179,6 +179,14 @@ Result<ImportCount> import_inspection_requests(Connection& conn, const Session& 
     if (!number_unread && trim_ws(ir.no).empty()) continue;
     for (size_t k = ColNo + 1; k < kColumns; ++k) unread_at(r, k);
     if (!unread.empty()) continue;
+    // An error where the number belongs is a number lost, not one to skip
+    // without a word nor one to store as "#N/A".
+    if (const CellValue& no = range.at(r, *columns[ColNo]); no.kind == CellKind::Error) {
+      const CellPosition place{range.first_row() + r, range.first_col() + *columns[ColNo]};
+      return CommandError::invalid(sheet_cell_place(sheet_name, place) + ": The IR number is the error " + ir.no +
+                                   ". Correct the cell in the workbook, or clear it to skip the row, and import "
+                                   "it again.");
+    }
     const std::string status = to_lower_full(cell(range, r, columns[ColStatus], date1904));
     ir.status = status.starts_with("app") ? "approved" : status.starts_with("rej") ? "rejected" : "submitted";
     const std::string ref = to_upper_full(cell(range, r, columns[ColBoq], date1904));

@@ -22,7 +22,9 @@ namespace corvane {
 // else empty.
 std::string ir_cell_text(const CellValue& cell, bool date1904);
 
-// All rows or none: a failing row is answered as "Row n: ..." and nothing is saved.
+// All rows or none: a failing row is answered as "Row n: ..." and nothing is
+// saved. A flag where the number belongs is a skipped row; an error there is
+// refused, naming its cell.
 Result<ImportCount> import_inspection_requests(Connection& conn, const Session& s, int32_t project_id, int32_t version,
                                                const std::string& path);
 

@@ -9,6 +9,7 @@
 #include "export/workbook_rows.h"
 #include "import/row_refusal.h"
 #include "import/unread_cells.h"
+#include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -131,6 +132,8 @@ Status delete_library_rate(Connection& conn, const Session& session, int32_t id)
 Result<int32_t> add_items_to_library(Connection& conn, const Session& session, int32_t project_id,
                                      const std::vector<int32_t>& item_ids) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::BoqPricing, Access::Write, true, project_id));
+  // Items without a rate are passed over; another project's are refused.
+  CVZ_TRY_STATUS(refuse_other_projects_items(conn, project_id, item_ids));
   auto project = conn.query("SELECT code, currency FROM projects WHERE id = ?1", project_id);
   if (!project.ok()) return std::move(project).error();
   CVZ_TRY_STATUS(project->expect_row());

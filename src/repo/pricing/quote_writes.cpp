@@ -121,6 +121,8 @@ Result<int32_t> upsert_quote_supplier(Connection& conn, const Session& session, 
   if (name.empty()) return CommandError::invalid("Name the supplier.");
   CVZ_TRY_ASSIGN(const int64_t discount, parse_pricing_percent(supplier.discount_pct, "Discount"));
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {
+    if (supplier.subcontractor_id)
+      CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::Subcontractor, *supplier.subcontractor_id));
     if (supplier.id) {
       // A deleted supplier of this package is still edited; one of another
       // package, or no supplier at all, is refused rather than left unchanged.
@@ -161,6 +163,9 @@ Result<int32_t> add_items_to_package(Connection& conn, const Session& session, i
                                      int32_t expected_version, const std::vector<int32_t>& item_ids) {
   CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
   CVZ_TRY_STATUS(require_quotes_write(conn, session, project_id));
+  // Missing, deleted and summary items are passed over; another project's are refused.
+  CVZ_TRY_STATUS(refuse_other_projects_items(conn, project_id, item_ids));
+  // Nothing added leaves the version as it was.
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {
     int32_t added = 0;
     for (const int32_t item_id : item_ids) {

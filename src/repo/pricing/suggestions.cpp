@@ -8,6 +8,7 @@
 
 #include "domain/pricing/matching.h"
 #include "repo/boq/reads.h"
+#include "repo/common/checks.h"
 #include "repo/pricing/library.h"
 #include "util/numbers.h"
 
@@ -117,6 +118,7 @@ Result<std::vector<Suggestion>> suggest_rate_candidates(Connection& conn, const 
                                                         int32_t min_confidence) {
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::BoqPricing, Access::Read, true, project_id));
   CVZ_TRY_STATUS(require_module_access(conn, session, WindowKey::Boq, Access::Read, true, project_id));
+  if (item_ids) CVZ_TRY_STATUS(refuse_other_projects_items(conn, project_id, *item_ids));
   CVZ_TRY_ASSIGN(BoqView view, build_boq_view(conn, session.user_id, project_id));
 
   std::unordered_set<int32_t> wanted;

@@ -45,7 +45,7 @@ Result<JobEnd> run_report_export(JobContext& job, Connection& db, const Session&
     CVZ_TRY_ASSIGN(const JobEnd laid_out, write_pdf(job, db, s, doc, path));
     if (laid_out == JobEnd::Stopped) return JobEnd::Stopped;
   } else {
-    return CommandError::invalid("Export as PDF or Excel.");
+    return CommandError::invalid(kChooseFormat);
   }
   // The file is written; failing to record it must not fail the export.
   (void)db.execute("INSERT INTO exports (user_id, type, file, created_at) VALUES (?1, ?2, ?3, ?4)", s.user_id,

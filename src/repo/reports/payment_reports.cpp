@@ -72,9 +72,11 @@ constexpr CertificateLine kCertificateLines[] = {
 Status build_ipc_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const PeriodDetail d, chosen_application(in));
   CVZ_TRY_STATUS(add_application_header(in, d, doc));
+  // An application not yet certified has no certified figures to show.
+  const bool certified = is_certified_or_paid(d.summary.status);
   std::vector<std::vector<std::string>> rows;
   for (const auto& line : kCertificateLines)
-    rows.push_back({line.label, d.applied.*line.field, d.certified.*line.field});
+    rows.push_back({line.label, d.applied.*line.field, certified ? d.certified.*line.field : std::string()});
   ReportTable t = make_report_table(
       {{"Line", ReportColKind::Text}, {"Applied", ReportColKind::Money}, {"Certified", ReportColKind::Money}},
       std::move(rows));
@@ -163,8 +165,8 @@ Status build_payment_log_report(const ReportInput& in, ReportDoc& doc) {
 
   std::vector<std::vector<std::string>> status_rows;
   for (const auto& p : view.periods) {
-    if (!p.certified) continue;  // not submitted: nothing is due yet
     // A submitted application is listed, but only a certificate makes an amount due.
+    if (p.status == ApplicationStatus::Draft) continue;
     status_rows.push_back({"IPC " + std::to_string(p.no), text_or_empty(p.pay_due),
                            text_or_empty(certified_amount_due(p)), p.paid, p.outstanding,
                            p.days_to_pay ? std::to_string(*p.days_to_pay) : std::string()});

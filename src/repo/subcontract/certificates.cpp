@@ -160,7 +160,11 @@ Status apply_sc_cert_quantities(Connection& conn, const Session& s, int32_t cert
       CVZ_TRY_ASSIGN(previous, load_sc_cert_quantities(conn, st.int32(0)));
     }
   }
-  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Status {
+  CVZ_TRY_STATUS(with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
+    if (edits.empty()) {
+      w.unchanged = true;
+      return {};
+    }
     for (const ScQtyEdit& e : edits) {
       {
         CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM subcontract_lines WHERE id = ?1 AND "

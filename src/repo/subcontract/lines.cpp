@@ -207,6 +207,10 @@ Result<int32_t> assign_items_to_subcontract(Connection& conn, const Session& s, 
       CVZ_TRY_STATUS(write_sc_line(conn, subcontract_id, project_id, in));
       ++count;
     }
+    if (count == 0) {
+      w.unchanged = true;
+      return 0;
+    }
     CVZ_TRY_STATUS(refresh_sc_cert_paid_status(conn, subcontract_id));
     CVZ_TRY_STATUS(
         w.audit(s, "subcontract", subcontract_id, "assign_items", std::nullopt, nlohmann::json{{"items", count}}));

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "repo/common/checks.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/numbers.h"
@@ -26,12 +27,6 @@ Status require_task_of_project(Connection& conn, int32_t task_id, int32_t projec
   return {};
 }
 
-bool accepted_kind(const std::string& kind) {
-  for (const char* k : {"task", "meeting", "submission", "payment", "other"})
-    if (kind == k) return true;
-  return false;
-}
-
 bool accepted_repeat(const std::string& repeat) {
   return repeat == "none" || repeat == "weekly" || repeat == "monthly" || repeat == "quarterly";
 }
@@ -43,7 +38,8 @@ Result<int32_t> write_qs_task(Connection& conn, const Session& session, int32_t 
   CVZ_TRY_STATUS(require_task_writes(conn, session, project_id));
   const std::string title = trim_ws_copy(task.title);
   if (title.empty()) return CommandError::invalid("Give the task a title.");
-  if (!accepted_kind(task.kind)) return CommandError::invalid("Choose the kind of task.");
+  // The kind is free: any line within its bound, kept as typed; the
+  // calendar names the kinds it knows and shows the others as they stand.
   if (!accepted_repeat(task.repeat)) return CommandError::invalid("Choose how the task repeats.");
   CVZ_TRY_ASSIGN(const Date date, parse_required_date(task.date, "Date"));
   std::optional<std::string> until;
@@ -55,6 +51,7 @@ Result<int32_t> write_qs_task(Connection& conn, const Session& session, int32_t 
   if (task.id) CVZ_TRY_STATUS(require_task_of_project(conn, *task.id, project_id));
 
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Result<int32_t> {
+    if (task.assignee_id) CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::User, *task.assignee_id));
     const std::string now = now_timestamp();
     int32_t id = 0;
     if (task.id) {

@@ -46,45 +46,24 @@ constexpr const char* kGoneItemsQuery =
     "WHERE q.boq_item_id = i.id AND p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL) "
     "ORDER BY i.id";
 
+// The same, of the bills listed alone.
+constexpr const char* kGoneItemsOfBillsQuery =
+    "SELECT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
+    "i.variation_id, i.basis, b.pay FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+    "WHERE i.id IN (SELECT id FROM boq_items WHERE bill_id IN (SELECT value FROM json_each(?2)) "
+    "AND project_id = ?1 AND deleted_at IS NOT NULL "
+    "UNION SELECT gi.id FROM bills gb JOIN boq_items gi ON gi.bill_id = gb.id "
+    "WHERE gb.id IN (SELECT value FROM json_each(?2)) AND gb.project_id = ?1 AND gb.deleted_at IS NOT NULL) "
+    "AND EXISTS (SELECT 1 FROM period_quantities q JOIN periods p ON p.id = q.period_id "
+    "WHERE q.boq_item_id = i.id AND p.project_id = ?1 AND p.deleted_at IS NULL AND q.cert_rate_s IS NOT NULL) "
+    "ORDER BY i.id";
+
 constexpr const char* kPaidQuery =
     "SELECT pp.period_id, SUM(pp.amount_c) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
     "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND pp.deleted_at IS NULL GROUP BY pp.period_id";
 
 constexpr const char* kBillsQuery =
     "SELECT id, no, name, pay FROM bills WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id";
-
-// The submitted applications' rows, by item, each with its live item and
-// the pay basis of its bill.
-constexpr const char* kSubmittedQuantitiesQuery =
-    "SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, q.cert_rate_s, q.amount_qty_s, q.amount_c "
-    "FROM period_quantities q JOIN periods p ON p.id = q.period_id "
-    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND p.status = 'submitted' AND p.hist IS NULL";
-
-// Driven from the submitted rows, never from the whole BoQ.
-constexpr const char* kSubmittedItemsQuery =
-    "SELECT DISTINCT i.id, i.bill_id, i.parent_id, i.ref, i.description, i.unit, i.qty_s, i.rate_s, i.is_summary, "
-    "i.variation_id, i.basis, b.pay FROM periods p CROSS JOIN period_quantities q ON q.period_id = p.id "
-    "CROSS JOIN boq_items i ON i.id = q.boq_item_id CROSS JOIN bills b ON b.id = i.bill_id "
-    "WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND p.status = 'submitted' AND p.hist IS NULL "
-    "AND i.project_id = ?1 AND i.deleted_at IS NULL AND b.deleted_at IS NULL";
-
-// Each live priced item's value rounded half away from zero to the cent, as
-// the valuation sums them; products that could leave 64 bits are counted
-// apart instead. Over the project's BoQ, or over the items listed.
-#define CVZ_ITEM_SUM_SELECT                                                                    \
-  "SELECT COALESCE(SUM(CASE WHEN big THEN 0 WHEN p >= 0 THEN (p + 500000) / 1000000 "          \
-  "ELSE (p - 500000) / 1000000 END), 0), COALESCE(SUM(big), 0) FROM "                          \
-  "(SELECT abs(i.qty_s * 1.0 * i.rate_s) >= 9.0e18 AS big, "                                   \
-  "CASE WHEN abs(i.qty_s * 1.0 * i.rate_s) >= 9.0e18 THEN 0 ELSE i.qty_s * i.rate_s END AS p " \
-  "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE "
-#define CVZ_ITEM_SUM_LIVE \
-  "i.deleted_at IS NULL AND b.deleted_at IS NULL AND i.is_summary = 0 AND i.variation_id IS NULL)"
-constexpr const char* kBoqSumQuery =
-    CVZ_ITEM_SUM_SELECT "i.project_id = ?1 AND b.project_id = ?1 AND " CVZ_ITEM_SUM_LIVE;
-constexpr const char* kItemsSumQuery =
-    CVZ_ITEM_SUM_SELECT "i.id IN (SELECT value FROM json_each(?1)) AND " CVZ_ITEM_SUM_LIVE;
-#undef CVZ_ITEM_SUM_SELECT
-#undef CVZ_ITEM_SUM_LIVE
 
 constexpr const char* kBaselineSumQuery =
     "SELECT SUM(amount_c) FROM baseline_items bi JOIN baselines b ON b.id = bi.baseline_id "
@@ -264,6 +243,7 @@ Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_
   CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
   if (baseline) {
     in.original_sum = money_from_cents(*baseline);
+    in.sum_of_baseline = true;
   } else {
     std::vector<ContractLine> lines;
     lines.reserve(in.items.size());
@@ -273,46 +253,58 @@ Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_
   return in;
 }
 
-Result<ValuationInputs> read_submitted_inputs(Connection& conn, int32_t project_id) {
-  const ReadSnapshot snapshot(conn);
+Result<ValuationInputs> read_valuation_inputs_changed(Connection& conn, const ValuationInputs& before,
+                                                      const InputChanges& changes) {
+  if (changes.whole) return read_valuation_inputs(conn, before.project_id);
+  const int32_t project_id = before.project_id;
   ValuationInputs in;
-  CVZ_TRY_ASSIGN(in.terms, read_terms(conn, project_id));
   in.project_id = project_id;
-  CVZ_TRY_STATUS(read_periods(conn, project_id, in));
-  std::unordered_map<int32_t, size_t> at;
-  for (size_t k = 0; k < in.rows.size(); ++k) at.emplace(in.rows[k].id, k);
-  {
-    CVZ_TRY_ASSIGN(Statement st, conn.query(kSubmittedQuantitiesQuery, project_id));
-    CVZ_TRY_STATUS(for_each_row(st, [&] {
-      auto k = at.find(st.int32(0));
-      if (k == at.end()) return;
-      read_quantities(st, in.periods[k->second].quantities.append(st.int32(1)));
-    }));
-    for (ValuationPeriod& p : in.periods) p.quantities.settle();
+  CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
+  in.currency = before.currency;
+  in.terms = before.terms;
+  CVZ_TRY_ASSIGN(const std::vector<LiveBill> bills, read_bills(conn, project_id));
+  in.bills.reserve(bills.size());
+  for (const LiveBill& bill : bills) in.bills.push_back(bill.head);
+  // The items of a bill nothing of which was written stand as they were read
+  // before, in their order; a written bill's are read again.
+  std::unordered_map<int32_t, std::pair<size_t, size_t>> was;  // bill: [from, to) in before.items
+  for (size_t k = 0; k < before.items.size(); ++k) {
+    auto [it, made] = was.try_emplace(before.items[k].bill_id, k, k + 1);
+    if (!made) it->second.second = k + 1;
   }
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kSubmittedItemsQuery, project_id));
-  CVZ_TRY_STATUS(for_each_row(st, [&] { in.items.push_back(item_of_row(st, st.opt_text(11), in.terms)); }));
+  in.items.reserve(before.items.size() + 16);
+  for (const LiveBill& bill : bills) {
+    const auto kept = was.find(bill.head.id);
+    if (!std::binary_search(changes.bills.begin(), changes.bills.end(), bill.head.id)) {
+      if (kept != was.end())
+        in.items.insert(in.items.end(), before.items.begin() + static_cast<std::ptrdiff_t>(kept->second.first),
+                        before.items.begin() + static_cast<std::ptrdiff_t>(kept->second.second));
+      continue;
+    }
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kBillItemsQuery, bill.head.id, project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { in.items.push_back(item_of_row(st, bill.pay, in.terms)); }));
+  }
+  // So are the gone items of the bills not written.
+  for (const ValuationItem& g : before.gone_items)
+    if (!std::binary_search(changes.bills.begin(), changes.bills.end(), g.bill_id)) in.gone_items.push_back(g);
+  if (!changes.bills.empty()) {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kGoneItemsOfBillsQuery, project_id, nlohmann::json(changes.bills).dump()));
+    CVZ_TRY_STATUS(for_each_row(st, [&] { in.gone_items.push_back(item_of_row(st, st.opt_text(11), in.terms)); }));
+    std::sort(in.gone_items.begin(), in.gone_items.end(),
+              [](const ValuationItem& a, const ValuationItem& b) { return a.id < b.id; });
+  }
+  in.rows = before.rows;
+  in.periods = before.periods;
+  in.sum_of_baseline = before.sum_of_baseline;
+  if (in.sum_of_baseline) {
+    in.original_sum = before.original_sum;
+  } else {
+    std::vector<ContractLine> lines;
+    lines.reserve(in.items.size());
+    for (const auto& i : in.items) lines.push_back({i.qty, i.rate, i.is_summary, i.is_vo});
+    in.original_sum = original_contract_sum(lines);
+  }
   return in;
-}
-
-namespace {
-
-Result<std::optional<int64_t>> summed_cents(Statement& st) {
-  CVZ_TRY_STATUS(st.expect_row());
-  if (st.int64(1) != 0) return std::optional<int64_t>();
-  return std::optional<int64_t>(st.int64(0));
-}
-
-}  // namespace
-
-Result<std::optional<int64_t>> boq_contract_sum_cents(Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kBoqSumQuery, project_id));
-  return summed_cents(st);
-}
-
-Result<std::optional<int64_t>> items_contract_sum_cents(Connection& conn, const std::vector<int32_t>& items) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kItemsSumQuery, nlohmann::json(items).dump()));
-  return summed_cents(st);
 }
 
 Result<ValuationKey> read_valuation_key(Connection& conn, int32_t project_id) {

@@ -13,6 +13,7 @@
 #include "auth/session.h"
 #include "domain/valuation/ledger.h"
 #include "domain/valuation/valuation.h"
+#include "repo/valuation/reads.h"
 #include "util/result.h"
 #include "util/sqlite.h"
 
@@ -24,18 +25,11 @@ Result<ValuationInputs> load_valuation_inputs(Connection& conn, const Session& s
 // caller's own check has let them change.
 Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_id);
 
-// What the applications still submitted read of the project, for a write
-// that moves no item they hold: the terms, every live application's row,
-// the submitted ones' quantity rows, and only the live items those rows
-// name. The original sum is left at zero, for the caller to value at.
-Result<ValuationInputs> read_submitted_inputs(Connection& conn, int32_t project_id);
-
-// The original contract sum the live BoQ gives, in hundredths (no contract
-// baseline consulted); none when an item's value is too large to sum
-// exactly here, for the caller to value the whole project instead.
-Result<std::optional<int64_t>> boq_contract_sum_cents(Connection& conn, int32_t project_id);
-// The same over the items listed alone, those of them that count in it.
-Result<std::optional<int64_t>> items_contract_sum_cents(Connection& conn, const std::vector<int32_t>& items);
+// The project's inputs as the write in progress on `conn` leaves them, from
+// those read before it (`before`, of the same project): the same answer as
+// read_valuation_inputs, reading again only what `changes` says it wrote.
+Result<ValuationInputs> read_valuation_inputs_changed(Connection& conn, const ValuationInputs& before,
+                                                      const InputChanges& changes);
 
 // The same, prepared for the views, from `cache` when it holds the project's
 // state as this read sees it and the caller's reads see a committed state;

@@ -1,28 +1,22 @@
 // Reads the project's valuation once (from the cache when it holds it) and
 // compares it with the same load at the proposed figures, or reads off it
-// the items the latest issued certificate counts.
+// the items the latest issued certificate counts; and, for the guard of
+// figures sent out, compares the valuations before and after a write.
 #include "repo/valuation/item_shifts.h"
 
-#include <sqlite3.h>
-
 #include <array>
-#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "domain/valuation/item_change_effects.h"
 #include "repo/common/read_snapshot.h"
-#include "repo/common/rows.h"
 #include "repo/project_write.h"
-#include "repo/valuation/contract_sums.h"
 #include "repo/valuation/inputs.h"
+#include "repo/valuation/kept_valuations.h"
 #include "repo/valuation/reads.h"
-#include "repo/valuation/terms.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -109,7 +103,7 @@ Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_
     if (!row.hist && row.status != ApplicationStatus::Draft) out.sent_out = true;
     if (!is_certified_or_paid(row.status)) continue;
     for (const auto& [id, q] : in.periods[k].quantities)
-      if (q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0) held.insert(id);
+      if (holds_quantity(q)) held.insert(id);
   }
   for (const ValuationItem& item : in.items)
     if (held.erase(item.id)) out.item_ids.push_back(item.id);
@@ -118,91 +112,6 @@ Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_
 
 namespace {
 
-// One item as a valuation of one side sees it: its line and, while it is
-// live, its bill and the headings above it (up to the first one not live),
-// each with whether it is a heading still.
-struct ItemSide {
-  LineItem line{};
-  std::optional<std::pair<int32_t, std::vector<std::pair<int32_t, bool>>>> place;
-};
-
-constexpr const char* kItemSideQuery =
-    "SELECT i.bill_id, i.parent_id, i.qty_s, i.rate_s, i.is_summary, i.variation_id, i.basis, b.pay, "
-    "i.deleted_at IS NULL AND b.deleted_at IS NULL FROM boq_items i JOIN bills b ON b.id = i.bill_id "
-    "WHERE i.id = ?1 AND i.project_id = ?2";
-
-constexpr const char* kParentQuery =
-    "SELECT i.parent_id, i.deleted_at IS NULL AND b.deleted_at IS NULL, i.is_summary FROM boq_items i "
-    "JOIN bills b ON b.id = i.bill_id WHERE i.id = ?1";
-
-Result<ItemSide> item_side(Connection& conn, int32_t project_id, int32_t id, std::string_view contract_type) {
-  ItemSide out;
-  std::optional<int32_t> up;
-  {
-    CVZ_TRY_ASSIGN(Statement st, conn.query(kItemSideQuery, id, project_id));
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    if (!row) {
-      out.line.live = false;
-      return out;
-    }
-    ValuationItem v;
-    v.id = id;
-    v.bill_id = st.int32(0);
-    v.qty = quantity_from_scaled(st.int64(2));
-    v.rate = quantity_from_scaled(st.int64(3));
-    v.is_summary = st.int64(4) != 0;
-    v.is_vo = !st.is_null(5);
-    v.basis = effective_basis(st.opt_text(6), st.opt_text(7), contract_type);
-    out.line = line_item(v);
-    out.line.live = st.boolean(8);
-    if (!out.line.live) return out;
-    out.place.emplace(v.bill_id, std::vector<std::pair<int32_t, bool>>{});
-    up = st.opt_int32(1);
-  }
-  // As the whole load places it: a heading not live ends the walk.
-  for (size_t depth = 0; up && depth < 64; ++depth) {
-    CVZ_TRY_ASSIGN(Statement st, conn.query(kParentQuery, *up));
-    CVZ_TRY_ASSIGN(const bool row, st.step());
-    const bool live = row && st.boolean(1);
-    out.place->second.emplace_back(*up, live && st.int64(2) != 0);
-    up = live ? st.opt_int32(0) : std::nullopt;
-  }
-  return out;
-}
-
-Result<std::string> contract_type_of(Connection& conn, int32_t project_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT type FROM contracts WHERE project_id = ?1", project_id));
-  CVZ_TRY_ASSIGN(const bool row, st.step());
-  return row ? st.text(0) : std::string();
-}
-
-// The quantity rows of the items in the applications of the project sent
-// out as `periods` names them, by application and item.
-using SideRows = std::map<std::pair<int32_t, int32_t>, ItemQuantities>;
-Result<SideRows> side_rows(Connection& conn, const std::string& items, const std::set<int32_t>& periods) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT q.period_id, q.boq_item_id, q.sub_qty_s, q.appr_qty_s, "
-                                          "q.amount_qty_s, q.amount_c FROM json_each(?1) j "
-                                          "JOIN period_quantities q ON q.boq_item_id = j.value",
-                                          items));
-  SideRows out;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    if (!periods.count(st.int32(0))) return;
-    ItemQuantities& q = out[{st.int32(0), st.int32(1)}];
-    q.applied_s = st.int64(2);
-    q.certified_s = st.int64(3);
-    if (!st.is_null(4) && !st.is_null(5)) {
-      q.amount_quantity_s = st.int64(4);
-      q.amount_c = st.int64(5);
-    }
-  }));
-  return out;
-}
-
-Decimal reopened(const ItemSide& side, const ItemQuantities& row, Which which) {
-  if (!side.line.live || side.line.is_summary) return Decimal();
-  return quantity_value(side.line, row, which);
-}
-
 MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& after, int32_t id) {
   for (const auto* list : {&after.in.items, &before.in.items, &after.in.gone_items, &before.in.gone_items})
     for (const ValuationItem& i : *list)
@@ -210,15 +119,7 @@ MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& a
   return {.item_id = id};
 }
 
-}  // namespace
-
-Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn,
-                                                           int32_t project_id) {
-  CVZ_TRY_ASSIGN(ValuationInputs was, read_valuation_inputs(committed, project_id));
-  CVZ_TRY_ASSIGN(ValuationInputs is, read_valuation_inputs(conn, project_id));
-  const PreparedValuation before(std::move(was)), after(std::move(is));
-  const IssuedMoves moves = issued_moves(before, after);
-  if (moves.empty()) return std::optional<IssuedChange>();
+IssuedChange change_shown(const PreparedValuation& before, const PreparedValuation& after, const IssuedMoves& moves) {
   IssuedChange out;
   for (const int32_t id : moves.items) out.items.push_back(moved_item(before, after, id));
   for (const IssuedMoves::Application& a : moves.applications) {
@@ -247,117 +148,44 @@ Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed
           {.line = l.line, .amount = format_money_rounded(l.before), .new_amount = format_money_rounded(l.after)});
     out.applications.push_back(std::move(shown));
   }
-  return std::optional<IssuedChange>(std::move(out));
+  return out;
 }
 
-Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t project_id,
-                                const std::vector<int32_t>& items) {
-  if (items.empty()) return false;
-  // The applications sent out as the write found them.
-  std::set<int32_t> periods;
-  {
-    CVZ_TRY_ASSIGN(Statement st, committed.query("SELECT id FROM periods WHERE project_id = ?1 AND deleted_at IS NULL "
-                                                 "AND status != 'draft' AND hist IS NULL",
-                                                 project_id));
-    CVZ_TRY_STATUS(for_each_row(st, [&] { periods.insert(st.int32(0)); }));
+}  // namespace
+
+Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn, int32_t project_id,
+                                                           const InputChanges& changes) {
+  const std::string file = conn.file_path();
+  // A project this write made or deleted is no one's question: it had, or
+  // keeps, no application sent out that the write moves.
+  CVZ_TRY_ASSIGN(ValuationKey was, read_valuation_key(committed, project_id));
+  CVZ_TRY_ASSIGN(ValuationKey is, read_valuation_key(conn, project_id));
+  std::shared_ptr<const PreparedValuation> before = kept_valuation({file, was});
+  if (before && guard_reads_checked()) {
+    CVZ_TRY_ASSIGN(ValuationInputs fresh, read_valuation_inputs(committed, project_id));
+    if (!(fresh == before->in)) return CommandError::database("database error: the valuation kept is not the state");
   }
-  const std::string ids = nlohmann::json(items).dump();
-  CVZ_TRY_ASSIGN(const SideRows rows_before, side_rows(committed, ids, periods));
-  CVZ_TRY_ASSIGN(const SideRows rows_after, side_rows(conn, ids, periods));
-  CVZ_TRY_ASSIGN(const std::string type_before, contract_type_of(committed, project_id));
-  CVZ_TRY_ASSIGN(const std::string type_after, contract_type_of(conn, project_id));
-  static const ItemQuantities kNone{};
-  const auto holds = [](const ItemQuantities& q) {
-    return q.applied_s != 0 || q.certified_s != 0 || q.amount_c.value_or(0) != 0;
-  };
-  for (const int32_t id : items) {
-    CVZ_TRY_ASSIGN(const ItemSide before, item_side(committed, project_id, id, type_before));
-    CVZ_TRY_ASSIGN(const ItemSide after, item_side(conn, project_id, id, type_after));
-    for (const int32_t period : periods) {
-      auto b = rows_before.find({period, id});
-      auto a = rows_after.find({period, id});
-      const ItemQuantities& qb = b == rows_before.end() ? kNone : b->second;
-      const ItemQuantities& qa = a == rows_after.end() ? kNone : a->second;
-      if (!holds(qb) && !holds(qa)) continue;
-      if (before.place != after.place || before.line.is_vo != after.line.is_vo) return true;
-      for (const Which w : {Which::Applied, Which::Certified})
-        if (reopened(before, qb, w) != reopened(after, qa, w)) return true;
-    }
+  if (!before) {
+    CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs(committed, project_id));
+    before = std::make_shared<const PreparedValuation>(std::move(in));
+    // The committed state stands whether this write commits or not.
+    note_committed_valuation({file, std::move(was)}, before);
   }
-  return false;
+  CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs_changed(conn, before->in, changes));
+  if (guard_reads_checked()) {
+    CVZ_TRY_ASSIGN(ValuationInputs whole, read_valuation_inputs(conn, project_id));
+    if (!(whole == in))
+      return CommandError::database("database error: the write's state read in part is not the state");
+  }
+  auto after = std::make_shared<const PreparedValuation>(std::move(in));
+  note_valuation_of_write({file, std::move(is)}, after);
+  const IssuedMoves moves = issued_moves(*before, *after);
+  if (moves.empty()) return std::optional<IssuedChange>();
+  return std::optional<IssuedChange>(change_shown(*before, *after, moves));
 }
 
-Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id,
-                                          const std::vector<int32_t>& items, bool whole_boq) {
-  // The cheap looks first: the rates, a submitted application, a baseline.
-  CVZ_TRY_ASSIGN(const Terms terms, read_terms(conn, project_id));
-  const Rates rates = terms_rates(terms);
-  // Neither line reads the sum at these rates.
-  if ((rates.retention.is_zero() || rates.retention_limit.is_zero()) && rates.advance.is_zero()) return false;
-  {
-    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS (SELECT 1 FROM periods WHERE project_id = ?1 AND "
-                                            "deleted_at IS NULL AND status = 'submitted' AND hist IS NULL)",
-                                            project_id));
-    CVZ_TRY_STATUS(st.expect_row());
-    if (!st.boolean(0)) return false;
-  }
-  // A contract baseline fixes the sum; a change to it is a change of the terms.
-  CVZ_TRY_ASSIGN(const std::optional<int64_t> baseline, contract_baseline_sum(conn, project_id));
-  if (baseline) return false;
-  const char* file = sqlite3_db_filename(conn.raw(), "main");
-  auto state_before = read_valuation_key(committed, project_id);
-  auto state_after = read_valuation_key(conn, project_id);
-  // A project this write deleted moves no one's application.
-  for (const auto* read : {&state_before, &state_after})
-    if (!read->ok()) return read->error().kind == ErrorKind::NotFound ? Result<bool>(false) : read->error();
-  const ContractSumKey key_before{file ? file : "", state_before.value()},
-      key_after{file ? file : "", state_after.value()};
-  std::optional<int64_t> was, is;
-  if (whole_boq) {
-    CVZ_TRY_ASSIGN(was, boq_contract_sum_cents(committed, project_id));
-    CVZ_TRY_ASSIGN(is, boq_contract_sum_cents(conn, project_id));
-  } else {
-    CVZ_TRY_ASSIGN(const std::optional<int64_t> part_was, items_contract_sum_cents(committed, items));
-    CVZ_TRY_ASSIGN(const std::optional<int64_t> part_is, items_contract_sum_cents(conn, items));
-    if (!part_was || !part_is) return true;
-    if (*part_was == *part_is) {
-      if (const auto kept = kept_contract_sum(key_before)) note_contract_sum_of_write(key_after, *kept);
-      return false;
-    }
-    // The sum before is the last write's, when this program made it; else the BoQ is read whole once.
-    was = kept_contract_sum(key_before);
-    if (!was) {
-      CVZ_TRY_ASSIGN(was, boq_contract_sum_cents(committed, project_id));
-    }
-    if (was) is = *was + (*part_is - *part_was);
-  }
-  if (!was || !is) return true;
-  note_contract_sum_of_write(key_after, *is);
-  if (*was == *is) return false;
-  CVZ_TRY_ASSIGN(ValuationInputs in, read_submitted_inputs(conn, project_id));
-  const Decimal sum_before = money_from_cents(*was), sum_after = money_from_cents(*is);
-  const ValuationBook book(in.items);
-  Decimal previous_net;
-  for (size_t k = 0; k < in.periods.size(); ++k) {
-    const ValuationPeriod& p = in.periods[k];
-    if (is_certified_or_paid(p.status)) {
-      if (const IssuedCertificate* issued = issued_figures(p)) {
-        previous_net = issued->lines.certified.net_to_date;
-      } else if (p.hist) {
-        previous_net = lines_as_valued(book, in.periods, k, rates, sum_after, previous_net).certified.net_to_date;
-      } else {
-        return true;  // valued from rows this read leaves out
-      }
-      continue;
-    }
-    if (p.status != ApplicationStatus::Submitted || p.hist) continue;
-    const PeriodLines before = lines_as_valued(book, in.periods, k, rates, sum_before, previous_net);
-    const PeriodLines after = lines_as_valued(book, in.periods, k, rates, sum_after, previous_net);
-    if (before.applied.amount_due != after.applied.amount_due ||
-        before.certified.amount_due != after.certified.amount_due)
-      return true;
-  }
-  return false;
+void note_project_written_unvalued(Connection& conn, int32_t project_id) {
+  note_project_written(conn.file_path(), project_id);
 }
 
 }  // namespace corvane

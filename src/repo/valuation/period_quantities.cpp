@@ -162,6 +162,10 @@ Result<WrittenQuantities> write_quantities(Connection& conn, const Session& s, i
   std::vector<Stored> stored;
   auto write = [&](ProjectWrite& w) -> Status {
     out.current = w.version == in.version + 1;
+    if (edits.empty()) {
+      w.unchanged = true;
+      return {};
+    }
     nlohmann::json audit = nlohmann::json::array();
     for (const QtyEdit& e : edits) {
       const ValuationItem* item = find_item(in, e.item_id);

@@ -131,36 +131,34 @@ Result<std::string> certificate_currency(Connection& conn, int32_t period_id);
 // first ("CONFIRM: ...") unless `confirm`.
 Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t version, Which which, bool confirm);
 
-// Whether the write in progress on `conn` changed, against `committed`, the
-// value (either side, valued as a reopened application would) or the bill or
-// headings of any of `items` in an application of the project sent out that
-// holds a quantity of it: the narrow test before the whole question is
-// valued, reading only those items and their quantity rows.
-Result<bool> issued_items_moved(Connection& committed, Connection& conn, int32_t project_id,
-                                const std::vector<int32_t>& items);
-
-// Whether the write in progress on `conn`, having moved no item an
-// application sent out holds, still moves the amount due (either side) of a
-// submitted application through the original contract sum alone, against
-// `committed`: the retention limit and the advance recovered are shares of
-// it. The sum moves by what `items` (every item the write changed or added)
-// add to it on each side, or, with `whole_boq` (a bill came or went), by the
-// whole BoQ's. Reads only the submitted applications' rows and the BoQ's
-// sum; when those do not settle it (a certificate before one keeps no
-// figures, an item too large to sum here), it answers true for the whole
-// question to decide.
-Result<bool> contract_sum_moves_submitted(Connection& committed, Connection& conn, int32_t project_id,
-                                          const std::vector<int32_t>& items, bool whole_boq);
-// The sum it worked out for the state a write leaves is kept for the next
-// write only once this one has committed (repo/valuation/contract_sums.h).
-void keep_contract_sums_of_write();
-void forget_contract_sums_of_write();
+// What a write changed of what the valuation reads, as the guard of figures
+// sent out noted it: the bills whose items (or whose own row) it wrote, in
+// id order, or, with `whole`, anything else the valuation reads (the terms,
+// the applications, their quantities and payments, the baselines, the
+// project's currency).
+struct InputChanges {
+  bool whole = false;
+  std::vector<int32_t> bills;
+};
 
 // What the write in progress on `conn` moves of the project's applications
 // sent out, against `committed`, a connection that reads the state before the
-// write; none when it moves nothing. Checks no access: the write path asks it
-// of every write, for the question the refusal carries.
-Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn, int32_t project_id);
+// write; none when it moves nothing. The one answer to whether a write moves
+// what an application sent out values: the whole project valued as the write
+// found it (kept from the last write this program committed to it, when that
+// is the state) and as it leaves it (read again only where `changes` says the
+// write wrote). Checks no access: the write path asks it of every write, for
+// the question the refusal carries.
+Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn, int32_t project_id,
+                                                           const InputChanges& changes);
+// A write that changed the project without asking the above (a confirmed
+// one) leaves nothing kept of it for the next.
+void note_project_written_unvalued(Connection& conn, int32_t project_id);
+// What the guard valued serves the next write (repo/valuation/kept_valuations.h):
+// notes dropped as a write begins, kept as it commits or rolls back.
+void drop_valuation_notes();
+void keep_valuations_of_write();
+void forget_valuations_of_write();
 
 // Opens the next application as a draft and returns its id.
 Result<int32_t> open_next_period(Connection& conn, const Session& s, int32_t project_id, int32_t version,

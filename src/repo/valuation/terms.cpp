@@ -99,6 +99,10 @@ Status write_terms(ProjectWrite& w, const Session& s, const Terms& t, const Chec
   CVZ_TRY_ASSIGN(const int32_t ipc_days, check_day_count(t.ipc_days, "IPC due"));
   CVZ_TRY_ASSIGN(const int32_t pay_days, check_day_count(t.pay_days, "Payment due"));
   const std::string exceptions = serialize_cutoff_exceptions(dates.exceptions).dump();
+  // A month-end rule keeps the day as sent, and the terms hold only a day
+  // from 1 to 31 or none; refused as the table would refuse it, in words.
+  if (t.cutoff_day && (*t.cutoff_day < 1 || *t.cutoff_day > 31))
+    return CommandError::database("Choose a cut-off day from 1 to 31.");
   CVZ_TRY_STATUS(
       conn.execute("UPDATE project_settings SET retention_pct_s = ?2, retention_limit_pct_s = ?3, advance_pct_s = ?4, "
                    "recovery_pct_s = ?5, vat_pct_s = ?6, mos_pct_s = ?7, ipa_days = ?8, ipc_days = ?9, pay_days = ?10, "

@@ -35,7 +35,9 @@ PeriodSummary ValuationViews::summary(size_t k) const {
   const LineAmounts& applied = lines_[k].applied;
   const LineAmounts& certified = lines_[k].certified;
   const DueDates due = due_dates(row, in_.terms, today_);
-  const bool was_submitted = row.status != ApplicationStatus::Draft;
+  // Only a certificate makes a figure certified: a submitted application's
+  // certified side is still being worked on, and no window or report shows it as such.
+  const bool certified_yet = is_certified_or_paid(row.status);
   const Decimal outstanding = is_certified_or_paid(row.status) ? round2(certified.amount_due - row.paid) : Decimal();
 
   PeriodSummary s;
@@ -52,9 +54,9 @@ PeriodSummary ValuationViews::summary(size_t k) const {
   s.pay_due = date_text(due.pay_due);
   s.paid_at = row.paid_at;
   s.applied = format_money_rounded(applied.amount_due);
-  if (was_submitted) s.certified = format_money_rounded(certified.amount_due);
+  if (certified_yet) s.certified = format_money_rounded(certified.amount_due);
   s.gross_applied = format_money_rounded(applied.gross_value);
-  if (was_submitted) s.gross_certified = format_money_rounded(certified.gross_value);
+  if (certified_yet) s.gross_certified = format_money_rounded(certified.gross_value);
   s.paid = format_money_rounded(row.paid);
   s.outstanding = format_money_rounded(outstanding);
   s.overdue = overdue_of(row, due, outstanding, today_);

@@ -6,13 +6,13 @@
 import { useEffect, useRef, useState } from "react";
 import type { CommandError } from "../../generated/bindings";
 import { setIssuedAsker } from "../../invoke";
-import { issuedQuestion } from "../certifiedChange";
+import { issuedQuestion, issuedTitle } from "../certifiedChange";
 import { Dialog } from "./Dialog";
 
-export function ConfirmCertifiedChange(props: { warning: string; onConfirm(): void; onClose(): void }) {
+export function ConfirmCertifiedChange(props: { title: string; warning: string; onConfirm(): void; onClose(): void }) {
   return (
     <Dialog
-      title="Change a certified item"
+      title={props.title}
       testId="certified-change-dialog"
       onClose={props.onClose}
       footer={
@@ -32,6 +32,7 @@ export function ConfirmCertifiedChange(props: { warning: string; onConfirm(): vo
 }
 
 interface Asking {
+  title: string;
   text: string;
   answer(yes: boolean): void;
 }
@@ -46,7 +47,10 @@ export function IssuedQuestionHost() {
       (refusal: CommandError) =>
         new Promise<boolean>((resolve) => {
           const text = refusal.issued ? issuedQuestion(refusal.issued) : refusal.message;
+          // Titled by what moves; a refusal that carries no figures names a certified item.
+          const title = refusal.issued ? issuedTitle(refusal.issued) : "Change a certified item";
           queue.current.push({
+            title,
             text,
             answer: (yes) => {
               queue.current.shift();
@@ -60,5 +64,5 @@ export function IssuedQuestionHost() {
     return () => setIssuedAsker(null);
   }, []);
   if (!asking) return null;
-  return <ConfirmCertifiedChange warning={asking.text} onConfirm={() => asking.answer(true)} onClose={() => asking.answer(false)} />;
+  return <ConfirmCertifiedChange title={asking.title} warning={asking.text} onConfirm={() => asking.answer(true)} onClose={() => asking.answer(false)} />;
 }

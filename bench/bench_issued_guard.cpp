@@ -1,0 +1,142 @@
+// The guard of figures sent out on BoQ writes of the valuation benchmark's
+// contract (20 bills of 1,000 items, 24 applications), each beside load_boq
+// of the same project: counter x_load_boq is the write's time over
+// load_boq's, so the ratios show on any machine. A refused write carries
+// everything the question shows; a confirmed one is the same write sent
+// again, and is set beside that write on the contract whose applications
+// are all drafts, where nothing has gone out. And the writes that pass:
+// a quantity of an item the certificates value, which moves none of them,
+// and a rate of an item no application values while one is submitted, its
+// retention within its limit.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "bench_valued_boq.h"
+
+using namespace corvane;
+using corvane::bench::LastSent;
+using corvane::bench::ValuationBench;
+
+namespace {
+
+template <LastSent Last>
+ValuationBench& contract() {
+  return corvane::bench::kept_for_run<ValuationBench, 20000, Last>();
+}
+
+// load_boq of the project, timed once per project for the ratios.
+double load_boq_seconds(ValuationBench& b) {
+  static std::map<int32_t, double> timed;
+  if (auto it = timed.find(b.project); it != timed.end()) return it->second;
+  constexpr int kRuns = 5;
+  (void)call_command_text(b.state, "load_boq", {{"projectId", b.project}});  // warm
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < kRuns; ++k) (void)call_command_text(b.state, "load_boq", {{"projectId", b.project}});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
+  return timed[b.project] = seconds;
+}
+
+// A cell edit of `item`, its value the next of `values` each time; `refused`
+// when the write must come back with the question, else its answer raises
+// the version.
+void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const char* field, bool confirm,
+                bool refused) {
+  if (!b.check(bench)) return;
+  const double load = load_boq_seconds(b);
+  int n = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : bench) {
+    const std::string value = std::to_string(++n % 50 + 100);
+    JsonIn args = {{"projectId", b.project},
+                   {"version", b.version},
+                   {"edits", JsonIn::array({{{"itemId", item}, {"field", field}, {"value", value}}})}};
+    if (confirm) args["confirmIssued"] = true;
+    const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+    if (refused) {
+      if (text.find("\"kind\":\"issued\"") == std::string::npos) {
+        bench.SkipWithError(text.substr(0, 400).c_str());
+        break;
+      }
+      continue;
+    }
+    if (text.rfind("{\"ok\":", 0) != 0) {
+      bench.SkipWithError(text.substr(0, 400).c_str());
+      break;
+    }
+    b.version = JsonIn::parse(text)["ok"]["version"].get<int32_t>();
+  }
+  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      std::max<int64_t>(1, bench.iterations());
+  bench.counters["x_load_boq"] = each / load;
+}
+
+void BM_LoadBoq(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::Submitted>();
+  if (!b.check(bench)) return;
+  for (auto _ : bench) {
+    const std::string text = call_command_text(b.state, "load_boq", {{"projectId", b.project}});
+    benchmark::DoNotOptimize(text.size());
+  }
+}
+
+// A rate of an item every application sent out values, refused with the
+// question's figures.
+void BM_RateOfAValuedItemRefused(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::Submitted>();
+  edit_cells(bench, b, b.valued_item, "rate", false, true);
+}
+// The same rate, confirmed.
+void BM_RateOfAValuedItemConfirmed(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::Submitted>();
+  edit_cells(bench, b, b.valued_item, "rate", true, false);
+}
+// A rate of an item no application values, while the submitted
+// application's retention is held at its limit, a share of the contract
+// sum the rate moves: refused.
+void BM_RateAtTheRetentionLimitRefused(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::SubmittedAtLimit>();
+  edit_cells(bench, b, b.unvalued_item, "rate", false, true);
+}
+// The same rate, confirmed.
+void BM_RateAtTheRetentionLimitConfirmed(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::SubmittedAtLimit>();
+  edit_cells(bench, b, b.unvalued_item, "rate", true, false);
+}
+// The same writes where no application has gone out.
+void BM_RateOfAValuedItemNoneSent(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::NoneSent>();
+  edit_cells(bench, b, b.valued_item, "rate", false, false);
+}
+void BM_RateOfAnUnvaluedItemNoneSent(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::NoneSent>();
+  edit_cells(bench, b, b.unvalued_item, "rate", false, false);
+}
+// A quantity of a measured item the certificates value: it moves none of
+// them, and goes through.
+void BM_QuantityOfAValuedItem(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::Certified>();
+  edit_cells(bench, b, b.valued_item, "qty", false, false);
+}
+// A rate of an item no application values while one is submitted, its
+// retention within its limit: it goes through.
+void BM_RateOfAnUnvaluedItemWhileSubmitted(benchmark::State& bench) {
+  ValuationBench& b = contract<LastSent::Submitted>();
+  edit_cells(bench, b, b.unvalued_item, "rate", false, false);
+}
+
+BENCHMARK(BM_LoadBoq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateOfAValuedItemRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateAtTheRetentionLimitRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateOfAValuedItemConfirmed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateAtTheRetentionLimitConfirmed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateOfAValuedItemNoneSent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateOfAnUnvaluedItemNoneSent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantityOfAValuedItem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RateOfAnUnvaluedItemWhileSubmitted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,292 @@
+// Every road a write can take to what a submitted application shows, in the
+// everyday state of a contract past half its value: the application's
+// retention held at its limit, a share of the contract sum, so a write that
+// moves the sum moves its amount due though it values no item the write
+// touches. Each road is refused with kind "issued" when the call does not
+// confirm it, changing nothing; confirmed, it goes through whatever its
+// command's own arguments are, and the application then shows the amount
+// the question named.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/command_error.h"
+#include "repo/valuation/kept_valuations.h"
+#include "support/valuation_fixture.h"
+#include "util/write_confirmation.h"
+
+namespace corvane::testing {
+namespace {
+
+class ConfirmedRoadsTest : public ValuationFixture {
+ protected:
+  // Bill 1: A 100 m at 100.00 and B 10 m at 50.00, a contract sum of
+  // 10,500.00; bill 2 empty. No. 1 submitted, claiming 80 m of A: work
+  // 8,000.00, retention 10 % but at most 5 % of the sum, 525.00; amount due
+  // 7,475.00.
+  void contract() {
+    project = create_project("R-" + std::to_string(++contracts_));
+    set_rates({.retention = "10", .limit = "5"});
+    bill = add_bill("1");
+    other = add_bill("2", 1);
+    a = add_item({.bill = bill, .ref = "A", .qty = "100", .rate = "100", .sort = 1});
+    b = add_item({.bill = bill, .ref = "B", .qty = "10", .rate = "50", .sort = 2});
+    submitted = ok(run("start_next_period", {{"projectId", project}, {"cutoff", "2026-01-31"}})).get<int32_t>();
+    ok(run("set_period_quantities",
+           {{"periodId", submitted}, {"edits", {{{"itemId", a}, {"which", "sub"}, {"qty", "80"}}}}}));
+    ok(run("transition_period", {{"periodId", submitted}, {"action", "submit"}, {"on", "2026-02-02"}}));
+  }
+
+  Json ok(const Envelope& e) {
+    EXPECT_TRUE(is_ok(e)) << e.to_json().dump();
+    return e.value;
+  }
+  // A call at the project's version, confirmed or not.
+  Envelope run(const std::string& name, JsonIn args, bool confirm = false, bool versioned = true) {
+    if (versioned) args["version"] = version();
+    if (confirm) args["confirmIssued"] = true;
+    return call(name, args);
+  }
+  // The amount due the list shows for the submitted application.
+  std::string shown() {
+    const Json view = periods_view();
+    for (const auto& p : view["periods"])
+      if (p["id"] == submitted) return p["applied"].get<std::string>();
+    return "";
+  }
+  int32_t first_stage() {
+    return std::stoi(
+        scalar("SELECT id FROM eng_stages WHERE project_id = ?1 AND deleted_at IS NULL AND boq_item_id IS NOT NULL "
+               "ORDER BY sort, id LIMIT 1",
+               project));
+  }
+  int32_t baseline(const char* name) {
+    ok(run("create_baseline", {{"projectId", project}, {"name", name}}, false, false));
+    return std::stoi(scalar("SELECT MAX(id) FROM baselines WHERE project_id = ?1", project));
+  }
+  void engineering() {
+    ok(run("save_eng_settings", {{"projectId", project}, {"fee", "2000"}, {"subPct", "50"}, {"apprPct", "100"}}));
+    ok(run("apply_stage_template", {{"projectId", project}}));
+  }
+  void rate_of_b(const char* rate) {
+    ok(run("edit_boq_cells", {{"projectId", project}, {"edits", {{{"itemId", b}, {"field", "rate"}, {"value", rate}}}}},
+           true));
+  }
+  static JsonIn row(const char* bill_no, const char* ref) {
+    return {{"billNo", bill_no}, {"ref", ref},    {"description", "Extra"}, {"unit", "m"},       {"qty", "10"},
+            {"rate", "100"},     {"remarks", ""}, {"isSubItem", false},     {"isSummary", false}};
+  }
+
+  int32_t bill = 0, other = 0, a = 0, b = 0, submitted = 0;
+  int contracts_ = 0;
+};
+
+TEST_F(ConfirmedRoadsTest, EveryRoadIsAskedAndGoesThroughConfirmedToTheAmountNamed) {
+  // What the guard kept of a write's state serves the next write here, as in the program.
+  struct Keeping {
+    Keeping() { set_guard_keeps_valuations(true); }
+    ~Keeping() { set_guard_keeps_valuations(false); }
+  } keeping;
+  using Write = std::function<Envelope(bool confirm)>;
+  struct Road {
+    const char* name;
+    std::function<Write()> arrange;  // the state's own steps first, then the write
+  };
+  const auto cells = [&](int32_t item, const char* field, const char* value) -> Write {
+    return [=, this](bool confirm) {
+      return run("edit_boq_cells",
+                 {{"projectId", project}, {"edits", {{{"itemId", item}, {"field", field}, {"value", value}}}}},
+                 confirm);
+    };
+  };
+  const std::vector<Road> roads = {
+      {"rows pasted past the last item",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           return run("append_boq_rows", {{"projectId", project}, {"billId", bill}, {"rows", {row("1", "C")}}},
+                      confirm);
+         };
+       }},
+      {"a BoQ import saved",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           const JsonIn preview = {
+               {"rows", {row("3", "3.1")}},
+               {"bills", {{{"no", "3"}, {"name", "Imported"}, {"items", 1}, {"computed", "1000.00"}, {"stated", ""}}}},
+               {"findings", JsonIn::array()}};
+           return run("import_boq_preview", {{"projectId", project}, {"preview", preview}}, confirm);
+         };
+       }},
+      {"Baselines: Make contract",
+       [&]() -> Write {
+         // The first baseline is the contract one; a later one, of a BoQ moved on, is made it.
+         baseline("Contract");
+         rate_of_b("150");
+         const int32_t taken = baseline("Tender");
+         return [=, this](bool confirm) {
+           return run("set_contract_baseline", {{"projectId", project}, {"baselineId", taken}}, confirm, false);
+         };
+       }},
+      {"the contract baseline deleted",
+       [&]() -> Write {
+         const int32_t taken = baseline("Contract");
+         rate_of_b("150");
+         return [=, this](bool confirm) {
+           return run("delete_baseline", {{"projectId", project}, {"baselineId", taken}}, confirm, false);
+         };
+       }},
+      {"an engineering stage deleted with its item",
+       [&]() -> Write {
+         engineering();
+         ok(run("build_eng_bill", {{"projectId", project}}, true));
+         const int32_t stage = first_stage();
+         return [=, this](bool confirm) { return run("delete_stage", {{"id", stage}}, confirm); };
+       }},
+      {"Build BOQ items",
+       [&]() -> Write {
+         engineering();
+         return [&](bool confirm) { return run("build_eng_bill", {{"projectId", project}}, confirm); };
+       }},
+      {"a rate of an item no application values", [&]() { return cells(b, "rate", "150"); }},
+      {"a rate of the item the application values", [&]() { return cells(a, "rate", "110"); }},
+      {"a quantity of an item no application values", [&]() { return cells(b, "qty", "30"); }},
+      {"undo of a confirmed rate",
+       [&]() -> Write {
+         rate_of_b("150");
+         return [&](bool confirm) { return run("undo_boq", {{"projectId", project}, {"redo", false}}, confirm); };
+       }},
+      {"redo of it",
+       [&]() -> Write {
+         rate_of_b("150");
+         ok(run("undo_boq", {{"projectId", project}, {"redo", false}}, true));
+         return [&](bool confirm) { return run("undo_boq", {{"projectId", project}, {"redo", true}}, confirm); };
+       }},
+      {"an item added",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           const JsonIn item = {{"billId", bill}, {"afterId", nullptr}, {"parentId", nullptr},
+                                {"ref", "C"},     {"description", "C"}, {"unit", "m"},
+                                {"qty", "10"},    {"rate", "100"},      {"isSummary", false}};
+           return run("add_boq_item", {{"projectId", project}, {"item", item}}, confirm);
+         };
+       }},
+      {"an item deleted",
+       [&]() -> Write {
+         return [&](bool confirm) { return run("delete_boq_items", {{"projectId", project}, {"ids", {b}}}, confirm); };
+       }},
+      {"the valued item moved to another bill",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           return run("move_boq_items_to_bill", {{"projectId", project}, {"ids", {a}}, {"billId", other}}, confirm);
+         };
+       }},
+      {"an item indented under the valued one",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           return run("indent_boq_item", {{"projectId", project}, {"itemId", b}, {"indent", true}}, confirm);
+         };
+       }},
+      {"a rate accepted from the library",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           return run("accept_rates", {{"projectId", project}, {"rates", {{b, "150"}}}}, confirm);
+         };
+       }},
+      {"an analysed rate adopted",
+       [&]() -> Write {
+         const int32_t analysis =
+             ok(run("new_rate_analysis", {{"projectId", project}, {"itemId", b}, {"copyFrom", nullptr}}))
+                 .get<int32_t>();
+         const JsonIn line = {
+             {"id", nullptr}, {"kind", "subcontract"},   {"description", "Gang"}, {"unit", "m"},   {"qty", "1"},
+             {"rate", "80"},  {"productivity", nullptr}, {"wastePct", nullptr},   {"perUnit", ""}, {"cost", ""}};
+         ok(run("save_rate_analysis_line", {{"analysisId", analysis}, {"line", line}}));
+         return [=, this](bool confirm) { return run("adopt_rate_analysis", {{"id", analysis}}, confirm); };
+       }},
+      {"the retention limit of the terms",
+       [&]() -> Write {
+         return [&](bool confirm) {
+           Json terms = call("get_terms", {{"projectId", project}}).value;
+           terms["retentionLimitPct"] = "6";
+           return run("update_terms", {{"projectId", project}, {"terms", terms}}, confirm);
+         };
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    contract();
+    EXPECT_EQ(shown(), "7475.00");
+    const Write write = road.arrange();
+    const int32_t v = version();
+    const std::string was = shown();
+    const Json list = periods_view();
+
+    const Envelope plain = write(false);
+    ASSERT_EQ(kind_of(plain), "issued") << plain.to_json().dump();
+    EXPECT_TRUE(message_of(plain).ends_with("; the change needs to be confirmed.")) << message_of(plain);
+    std::string named;
+    for (const auto& app : plain.value["issued"]["applications"])
+      if (app["periodId"] == submitted) {
+        EXPECT_EQ(app["amount"], was);
+        named = app["newAmount"].get<std::string>();
+      }
+    ASSERT_FALSE(named.empty()) << plain.to_json().dump();
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(periods_view().dump(), list.dump());
+
+    const Envelope confirmed = write(true);
+    ASSERT_TRUE(is_ok(confirmed)) << confirmed.to_json().dump();
+    EXPECT_GT(version(), v);
+    EXPECT_EQ(shown(), named);
+  }
+}
+
+// The same guard meets a write that passes by no command's write path: a
+// bare transaction, a statement's own write outside one, and, refused by the
+// database itself, a transaction begun and committed as SQL text or a
+// write committed by the engine alone.
+TEST_F(ConfirmedRoadsTest, AWriteOutsideTheWritePathMeetsTheGuardAndACommitAroundItIsRefused) {
+  contract();
+  const std::string rate = scalar("SELECT rate_s FROM boq_items WHERE id = ?1", b);
+  const std::string update = "UPDATE boq_items SET rate_s = rate_s + 10000 WHERE id = " + std::to_string(b);
+  struct Road {
+    const char* name;
+    std::function<Status(Connection&)> write;
+    const char* kind;  // of the refusal
+  };
+  const std::vector<Road> roads = {
+      {"a bare transaction",
+       [&](Connection& c) -> Status {
+         CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(c));
+         CVZ_TRY_STATUS(c.execute(update));
+         return tx.commit();
+       },
+       "issued"},
+      {"a statement's own write", [&](Connection& c) { return c.execute(update); }, "issued"},
+      {"BEGIN and COMMIT as text", [&](Connection& c) { return c.exec("BEGIN IMMEDIATE; " + update + "; COMMIT"); },
+       "database"},
+      {"the engine's own commit of a statement", [&](Connection& c) { return c.exec(update); }, "database"},
+  };
+  auto conn = db();
+  {
+    // The guard watches a connection from its first write on.
+    auto tx = Transaction::immediate(conn.get());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(tx->commit().ok());
+  }
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    const Status written = road.write(conn.get());
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(std::string(error_kind_name(written.error().kind)), road.kind) << written.error().message;
+    if (conn->in_transaction()) (void)conn->exec("ROLLBACK");
+    EXPECT_EQ(scalar("SELECT rate_s FROM boq_items WHERE id = ?1", b), rate);
+  }
+  // Confirmed, the write path's own roads go through.
+  const IssuedChangeConfirmation confirmed(true);
+  EXPECT_TRUE(conn->execute(update).ok());
+  EXPECT_NE(scalar("SELECT rate_s FROM boq_items WHERE id = ?1", b), rate);
+}
+
+}  // namespace
+}  // namespace corvane::testing
