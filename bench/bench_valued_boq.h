@@ -34,7 +34,7 @@ inline std::string month_end(int n) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int year = 2024 + n / 12, month = n % 12 + 1;
   const int day = kDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
-  char text[11];
+  char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
   return text;
 }

@@ -250,7 +250,7 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
   for (const ItemLinkSource& source : kItemLinkSources) {
     const auto it = cases.find(source.kind);
     ASSERT_NE(it, cases.end()) << "no row for the kind linked from " << source.live_links;
-    Made m{&source, &it->second};
+    Made m{&source, &it->second, 0, 0, {}};
     m.ref = "H2." + std::to_string(all.size() + 1);
     m.item = add_item({.bill = bill,
                        .ref = m.ref,

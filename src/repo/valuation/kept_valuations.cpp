@@ -71,7 +71,10 @@ void note_valuation_of_write(KeptValuationKey key, std::shared_ptr<const Prepare
 }
 
 void note_project_written(std::string file, int32_t project_id) {
-  noted.push_back({{std::move(file), ValuationKey{.project_id = project_id}}, nullptr, false});
+  noted.push_back(
+      {{std::move(file), ValuationKey{.project_id = project_id, .uuid = {}, .version = 0, .restore_stamp = 0}},
+       nullptr,
+       false});
 }
 
 void drop_valuation_notes() { noted.clear(); }
