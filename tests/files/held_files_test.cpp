@@ -31,19 +31,6 @@ using nlohmann::json;
 
 constexpr const char* kPass = "correct horse battery";
 
-std::string message(const json& answer) {
-  if (answer.contains("error")) return answer["error"].value("message", "");
-  if (answer.contains("rejected")) return answer["rejected"].get<std::string>();
-  return {};
-}
-
-std::string kind_of(const json& answer) { return answer.value("error", json::object()).value("kind", ""); }
-
-json ok_of(const json& answer) {
-  EXPECT_TRUE(answer.contains("ok")) << answer.dump();
-  return answer.value("ok", json());
-}
-
 void expect_ok(const json& answer) { EXPECT_TRUE(answer.contains("ok")) << answer.dump(); }
 
 void sign_in(StdioProgram& p) { expect_ok(p.call("login", {{"username", "admin"}, {"password", kPass}})); }
@@ -96,7 +83,7 @@ class HeldFiles : public ::testing::Test {
     expect_ok(
         a.call("create_workspace", {{"path", ws.string()}, {"name", "Shared"}, {"country", ""}, {"currency", "SAR"}}));
     expect_ok(a.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
-    backup = ok_of(a.call("backup_workspace_now")).get<std::string>();
+    backup = answer_ok(a.call("backup_workspace_now")).get<std::string>();
     ASSERT_EQ(a.finish(), 0);
   }
   fs::path home(const std::string& who) { return dir.path / ("home-" + who); }
@@ -177,7 +164,7 @@ TEST_F(HeldFiles, AnOpenRacedAgainstRetentionKeepsItsFileOrFindsItGone) {
         ASSERT_TRUE(held.reached());
         expect_ok(a.call("close_workspace"));
         held.release();
-        const json opened = ok_of(c.answer(open));
+        const json opened = answer_ok(c.answer(open));
         EXPECT_EQ(opened.value("preMigrationBackup", json()).is_string(), older);
         c_signs_in();
       } else {
@@ -191,10 +178,10 @@ TEST_F(HeldFiles, AnOpenRacedAgainstRetentionKeepsItsFileOrFindsItGone) {
         removing.release();
         expect_ok(a.answer(close));
         const json gone = c.answer(open);
-        EXPECT_EQ(kind_of(gone), "notFound") << gone.dump();
-        EXPECT_EQ(message(gone), target.string() + " does not exist.");
+        EXPECT_EQ(answer_kind(gone), "notFound") << gone.dump();
+        EXPECT_EQ(answer_message(gone), target.string() + " does not exist.");
         EXPECT_FALSE(any_of_its_files(target)) << "nothing made under the removed name";
-        EXPECT_TRUE(ok_of(c.call("workspace_status"))["open"].is_null());
+        EXPECT_TRUE(answer_ok(c.call("workspace_status"))["open"].is_null());
       }
       if (o.order != Order::PassHoldsFirst) {
         written_by_c += add_nodes(c, mine, 3);
@@ -251,13 +238,13 @@ TEST_F(HeldFiles, OfTwoProgramsOpeningAfterACrashOnlyTheFirstChecksTheFile) {
       ASSERT_TRUE(taking.reached());
       taking.release();  // on to the marker, where C decides alone
       held.release();
-      clean = ok_of(second.answer(other));
+      clean = answer_ok(second.answer(other));
     } else {
-      clean = ok_of(second.call("open_workspace", {{"path", ws.string()}}));
+      clean = answer_ok(second.call("open_workspace", {{"path", ws.string()}}));
       held.release();
     }
     EXPECT_EQ(clean["recoveredFromUncleanShutdown"], false) << clean.dump();
-    const json checked = ok_of(first.answer(open));
+    const json checked = answer_ok(first.answer(open));
     EXPECT_EQ(checked["recoveredFromUncleanShutdown"], true) << checked.dump();
     sign_in(second);
     EXPECT_EQ(add_nodes(second, "After", 1), 1);
@@ -305,7 +292,7 @@ TEST_F(HeldFiles, TheCleanUpAtAStartLeavesAFileAProgramHasOpenAndRemovesTheRest)
       ASSERT_TRUE(opening.reached());
       opening.release();
       removing.release();
-      EXPECT_EQ(message(c.answer(open)), link.string() + " does not exist.");
+      EXPECT_EQ(answer_message(c.answer(open)), link.string() + " does not exist.");
       expect_ok(d.call("app_info"));
       EXPECT_FALSE(any_of_its_files(left));
     }
@@ -333,7 +320,7 @@ TEST_F(HeldFiles, AFileRemovedOrReplacedBeforeTheOpenHoldsItIsLookedForAgain) {
     opening.release();
     const json answer = c.answer(open);
     if (!replaced) {
-      EXPECT_EQ(message(answer), path.string() + " does not exist.");
+      EXPECT_EQ(answer_message(answer), path.string() + " does not exist.");
       EXPECT_FALSE(any_of_its_files(path));
       continue;
     }
@@ -375,14 +362,14 @@ TEST_F(HeldFiles, OfTwoRestoresAtOnceOneRunsAndNeitherUsesTheOthersCopy) {
       ASSERT_TRUE(removing.reached());
       made.release();
       answer_b = b.answer(by_b);
-      EXPECT_EQ(message(answer_b), running) << answer_b.dump();
+      EXPECT_EQ(answer_message(answer_b), running) << answer_b.dump();
       removing.release();
       expect_ok(a.answer(by_a));
     } else {
       expect_ok(a.call("restore_backup", {{"path", backup}}));
       made.release();
       // Its own copy at last, and the workspace it asked about replaced.
-      EXPECT_EQ(message(b.answer(by_b)), "The workspace was restored from a backup. Please sign in again.");
+      EXPECT_EQ(answer_message(b.answer(by_b)), "The workspace was restored from a backup. Please sign in again.");
     }
     EXPECT_FALSE(path_exists(ws.string() + ".restoring"));
     EXPECT_EQ(nodes_named(ws, "Replaced"), 0) << "restored";
@@ -413,11 +400,11 @@ TEST_F(HeldFiles, WhereLocksFailCreateOpenAndMigrationNameTheFolderAndBackupsGoO
   const json created =
       l.call("create_workspace",
              {{"path", (share / "New.cvzdb").string()}, {"name", "N"}, {"country", ""}, {"currency", "SAR"}});
-  EXPECT_EQ(message(created), words) << created.dump();
+  EXPECT_EQ(answer_message(created), words) << created.dump();
   for (const char* name : {"Copy.cvzdb", "Older.cvzdb"}) {
     SCOPED_TRACE(name);
     const json opened = l.call("open_workspace", {{"path", (share / name).string()}});
-    EXPECT_EQ(message(opened), words) << opened.dump();
+    EXPECT_EQ(answer_message(opened), words) << opened.dump();
   }
   EXPECT_EQ(entries(share), before);
   EXPECT_EQ(scalar(share / "Older.cvzdb", "PRAGMA user_version"), 9) << "not migrated";
@@ -430,7 +417,7 @@ TEST_F(HeldFiles, WhereLocksFailCreateOpenAndMigrationNameTheFolderAndBackupsGoO
                      {"CORVANE_NO_LOCKS_IN", backups.string()},
                      {"CORVANE_NO_RECORD_LOCKS", "1"}}));
   open_and_sign_in(m);
-  const json made = ok_of(m.call("backup_workspace_now"));
+  const json made = answer_ok(m.call("backup_workspace_now"));
   const std::string manual = made.is_string() ? made.get<std::string>() : std::string();
   ASSERT_TRUE(fs::exists(manual)) << made.dump();
   EXPECT_EQ(add_nodes(m, "AfterTheBackup", 1), 1);
@@ -441,7 +428,7 @@ TEST_F(HeldFiles, WhereLocksFailCreateOpenAndMigrationNameTheFolderAndBackupsGoO
   // into such a backups folder too.
   const fs::path older = dir.path / "Older.cvzdb";
   build_file_at_version(older, 9);
-  const json migrated = ok_of(m.call("open_workspace", {{"path", older.string()}}));
+  const json migrated = answer_ok(m.call("open_workspace", {{"path", older.string()}}));
   EXPECT_TRUE(migrated["preMigrationBackup"].is_string()) << migrated.dump();
   EXPECT_EQ(m.finish(), 0);
   EXPECT_EQ(scalar(older, "PRAGMA user_version"), kSchemaVersion);

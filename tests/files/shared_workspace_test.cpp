@@ -50,35 +50,22 @@ std::vector<std::optional<ino_t>> nodes_of(const std::vector<fs::path>& names) {
   return out;
 }
 
-std::string message(const json& answer) {
-  if (answer.contains("error")) return answer["error"].value("message", "");
-  if (answer.contains("rejected")) return answer["rejected"].get<std::string>();
-  return {};
-}
-
-std::string kind_of(const json& answer) { return answer.value("error", json::object()).value("kind", ""); }
-
-json ok_of(const json& answer) {
-  EXPECT_TRUE(answer.contains("ok")) << answer.dump();
-  return answer.value("ok", json());
-}
-
 json user_input(const std::string& username, const std::string& role) {
   return {{"name", username},  {"username", username}, {"email", nullptr},
           {"edition", "full"}, {"active", true},       {"roles", {role}}};
 }
 
 int create_project(StdioProgram& p, const std::string& code) {
-  return ok_of(p.call("create_project", {{"input",
-                                          {{"epsNodeId", 1},
-                                           {"code", code},
-                                           {"name", "Tower"},
-                                           {"client", ""},
-                                           {"consultant", ""},
-                                           {"contractor", ""},
-                                           {"currency", "SAR"},
-                                           {"status", "active"},
-                                           {"contractType", "remeasured"}}}}))["id"]
+  return answer_ok(p.call("create_project", {{"input",
+                                              {{"epsNodeId", 1},
+                                               {"code", code},
+                                               {"name", "Tower"},
+                                               {"client", ""},
+                                               {"consultant", ""},
+                                               {"contractor", ""},
+                                               {"currency", "SAR"},
+                                               {"status", "active"},
+                                               {"contractType", "remeasured"}}}}))["id"]
       .get<int>();
 }
 
@@ -89,7 +76,7 @@ json bill_args(int project, int version, const std::string& no) {
 }
 
 int version_of(StdioProgram& p, int project) {
-  return ok_of(p.call("project_version_of", {{"projectId", project}})).get<int>();
+  return answer_ok(p.call("project_version_of", {{"projectId", project}})).get<int>();
 }
 
 // The first column of the first row, as text.
@@ -179,14 +166,14 @@ TEST_F(SharedWorkspace, WritesAfterAnotherProgramsRestoreLandInTheRestoredFile) 
   expect_ok(a.call("restore_backup", {{"path", chosen}}));
 
   const json refused = b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Refused"}});
-  EXPECT_EQ(message(refused), kRestored);
+  EXPECT_EQ(answer_message(refused), kRestored);
   EXPECT_EQ(refused.value("error", json::object()).value("kind", ""), "notLoggedIn");
-  EXPECT_EQ(message(b.call("get_eps_tree")), "Please log in.");
+  EXPECT_EQ(answer_message(b.call("get_eps_tree")), "Please log in.");
   sign_in(b);
   for (int i = 0; i < 5; ++i) expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "After"}}));
   const json listed = b.call("get_eps_tree");
   EXPECT_EQ(listed.dump().find("Before"), std::string::npos) << "B still reads the replaced state";
-  EXPECT_EQ(message(a.call("get_eps_tree")), "Please log in.");  // the restoring program signed out too
+  EXPECT_EQ(answer_message(a.call("get_eps_tree")), "Please log in.");  // the restoring program signed out too
   close_both();
 
   EXPECT_EQ(nodes_named("After"), 5);
@@ -212,7 +199,7 @@ TEST_F(SharedWorkspace, WritesRacedAgainstARestoreAreKeptOnOneSide) {
       saved.push_back(name);
       after += restored.empty() ? 0 : 1;
     } else {
-      EXPECT_TRUE(message(answer) == kRestored || message(answer) == "Please log in.") << answer.dump();
+      EXPECT_TRUE(answer_message(answer) == kRestored || answer_message(answer) == "Please log in.") << answer.dump();
       sign_in(b);
     }
   }
@@ -244,10 +231,10 @@ TEST_F(SharedWorkspace, SignedOutWritersRacedAgainstARestoreLeaveAWholeWorkspace
     for (const std::string w : kSignedOutWriters) {
       SCOPED_TRACE(w + " round " + std::to_string(round));
       const int restore = a.send("restore_backup", {{"path", chosen}});
-      for (const fs::path& p : names) EXPECT_EQ(message(b.call(w, {{"path", p.string()}})), kRefusal) << p;
+      for (const fs::path& p : names) EXPECT_EQ(answer_message(b.call(w, {{"path", p.string()}})), kRefusal) << p;
       const fs::path out = dir.path / (w + std::to_string(round) + (w == "export_diagnostics" ? ".zip" : ".xlsx"));
       const json written = b.call(w, {{"path", out.string()}});
-      EXPECT_TRUE(written.contains("ok") || message(written) == kRestored) << written.dump();
+      EXPECT_TRUE(written.contains("ok") || answer_message(written) == kRestored) << written.dump();
       expect_ok(a.answer(restore));
       sign_in(a);
       EXPECT_TRUE(fs::exists(marker_path_for(ws)));
@@ -292,7 +279,7 @@ TEST_F(SharedWorkspace, AProgramWithoutTheWorkspaceIsRefusedItsFiles) {
         SCOPED_TRACE(std::string(r.what) + ": " + w + " to " + p.filename().string());
         const json refused = c.call(w, {{"path", p.string()}});
         EXPECT_EQ(refused.value("error", json::object()).value("kind", ""), "invalid") << refused.dump();
-        EXPECT_EQ(message(refused), kRefusal);
+        EXPECT_EQ(answer_message(refused), kRefusal);
       }
     }
     EXPECT_EQ(nodes_of(names), before) << r.what;
@@ -331,12 +318,13 @@ TEST_F(SharedWorkspace, AWriteOvertakenByARestoreOrALostRightIsRefusedAndLeavesN
     int pat_id = 0;
     if (c.in_backup)
       pat_id =
-          ok_of(a.call("create_user", {{"input", user_input(pat, "payment")}, {"tempPassword", kPass}})).get<int>();
+          answer_ok(a.call("create_user", {{"input", user_input(pat, "payment")}, {"tempPassword", kPass}})).get<int>();
     const std::string chosen = backup_now();
     if (c.in_backup)
       expect_ok(a.call("update_user", {{"id", pat_id}, {"input", user_input(pat, "admin")}}));
     else
-      pat_id = ok_of(a.call("create_user", {{"input", user_input(pat, "admin")}, {"tempPassword", kPass}})).get<int>();
+      pat_id =
+          answer_ok(a.call("create_user", {{"input", user_input(pat, "admin")}, {"tempPassword", kPass}})).get<int>();
     expect_ok(b.call("login", {{"username", pat}, {"password", kPass}}));
 
     PausePoint held(pause_b, "write-begin");
@@ -346,8 +334,8 @@ TEST_F(SharedWorkspace, AWriteOvertakenByARestoreOrALostRightIsRefusedAndLeavesN
       expect_ok(a.call("restore_backup", {{"path", chosen}}));
       sign_in(a);
       if (c.reuse_id) {
-        const int zed = ok_of(a.call("create_user", {{"input", user_input("zed" + std::to_string(i), "payment")},
-                                                     {"tempPassword", kPass}}))
+        const int zed = answer_ok(a.call("create_user", {{"input", user_input("zed" + std::to_string(i), "payment")},
+                                                         {"tempPassword", kPass}}))
                             .get<int>();
         EXPECT_EQ(zed, pat_id) << "the id is given again";
       }
@@ -356,13 +344,13 @@ TEST_F(SharedWorkspace, AWriteOvertakenByARestoreOrALostRightIsRefusedAndLeavesN
     }
     held.release();
     const json refused = b.answer(create);
-    EXPECT_EQ(message(refused), c.refusal) << refused.dump();
+    EXPECT_EQ(answer_message(refused), c.refusal) << refused.dump();
     EXPECT_EQ(scalar(ws, "SELECT count(*) FROM users WHERE username = '" + planted + "'"), 0);
     EXPECT_EQ(scalar(ws, "SELECT count(*) FROM audit_events WHERE user_id = " + std::to_string(pat_id) +
                              " AND action <> 'login'"),
               0);
     if (c.restore) {
-      EXPECT_EQ(message(b.call("get_eps_tree")), "Please log in.");
+      EXPECT_EQ(answer_message(b.call("get_eps_tree")), "Please log in.");
     }
   }
   close_both();
@@ -393,7 +381,7 @@ TEST_F(SharedWorkspace, ASignInOvertakenByAChangeToItsAccountIsRefused) {
     const std::string pat = "pat" + std::to_string(i);
     const std::string chosen = backup_now();
     const int pat_id =
-        ok_of(a.call("create_user", {{"input", user_input(pat, "payment")}, {"tempPassword", kPass}})).get<int>();
+        answer_ok(a.call("create_user", {{"input", user_input(pat, "payment")}, {"tempPassword", kPass}})).get<int>();
     const json args = {{"username", pat}, {"password", kPass}};
     if (std::string(c.command) == "unlock_session") {
       expect_ok(b.call("login", args));
@@ -407,16 +395,16 @@ TEST_F(SharedWorkspace, ASignInOvertakenByAChangeToItsAccountIsRefused) {
     if (c.restore) {
       expect_ok(a.call("restore_backup", {{"path", chosen}}));
       sign_in(a);
-      const int zed = ok_of(a.call("create_user", {{"input", user_input("zed" + std::to_string(i), "admin")},
-                                                   {"tempPassword", kPass}}))
+      const int zed = answer_ok(a.call("create_user", {{"input", user_input("zed" + std::to_string(i), "admin")},
+                                                       {"tempPassword", kPass}}))
                           .get<int>();
       ASSERT_EQ(zed, pat_id) << "the id is given again";
     } else {
       expect_ok(a.call("reset_user_password", {{"id", pat_id}, {"tempPassword", "brand new password"}}));
     }
     held.release();
-    EXPECT_EQ(message(b.answer(signing)), c.refusal);
-    EXPECT_TRUE(ok_of(b.call("current_session")).is_null());
+    EXPECT_EQ(answer_message(b.answer(signing)), c.refusal);
+    EXPECT_TRUE(answer_ok(b.call("current_session")).is_null());
     if (c.restore) {
       EXPECT_EQ(scalar(ws, "SELECT failed_attempts FROM users WHERE id = " + std::to_string(pat_id)), 0);
       EXPECT_EQ(scalar(ws, "SELECT count(*) FROM audit_events WHERE user_id = " + std::to_string(pat_id)), 0);
@@ -445,7 +433,7 @@ TEST_F(SharedWorkspace, ARestoreByAnAdministratorDemotedMeanwhileIsRefused) {
     SCOPED_TRACE(c.what);
     const std::string bob = "bob" + std::to_string(i), after = "After" + std::to_string(i);
     const int bob_id =
-        ok_of(a.call("create_user", {{"input", user_input(bob, "admin")}, {"tempPassword", kPass}})).get<int>();
+        answer_ok(a.call("create_user", {{"input", user_input(bob, "admin")}, {"tempPassword", kPass}})).get<int>();
     const std::string chosen = backup_now();
     expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", after}}));
     expect_ok(b.call("login", {{"username", bob}, {"password", kPass}}));
@@ -457,7 +445,7 @@ TEST_F(SharedWorkspace, ARestoreByAnAdministratorDemotedMeanwhileIsRefused) {
     changed["active"] = c.active;
     expect_ok(a.call("update_user", {{"id", bob_id}, {"input", changed}}));
     held.release();
-    EXPECT_EQ(message(b.answer(restore)), c.refusal);
+    EXPECT_EQ(answer_message(b.answer(restore)), c.refusal);
     EXPECT_EQ(nodes_named(after), 1);
     EXPECT_EQ(scalar(ws, "SELECT active FROM users WHERE id = " + std::to_string(bob_id)), c.active ? 1 : 0);
     sign_in(b);
@@ -472,42 +460,42 @@ TEST_F(SharedWorkspace, ARestoreByAnAdministratorDemotedMeanwhileIsRefused) {
 // and B, signed in again, is shown the restored quantity, never its own.
 TEST_F(SharedWorkspace, ValuationsKeptBeforeARestoreAreNotShownAfterIt) {
   sign_in(a);
-  const int project = ok_of(a.call("create_project", {{"input",
-                                                       {{"epsNodeId", 1},
-                                                        {"code", "P1"},
-                                                        {"name", "Tower"},
-                                                        {"client", ""},
-                                                        {"consultant", ""},
-                                                        {"contractor", ""},
-                                                        {"currency", "SAR"},
-                                                        {"status", "active"},
-                                                        {"contractType", "remeasured"}}}}))["id"]
+  const int project = answer_ok(a.call("create_project", {{"input",
+                                                           {{"epsNodeId", 1},
+                                                            {"code", "P1"},
+                                                            {"name", "Tower"},
+                                                            {"client", ""},
+                                                            {"consultant", ""},
+                                                            {"contractor", ""},
+                                                            {"currency", "SAR"},
+                                                            {"status", "active"},
+                                                            {"contractType", "remeasured"}}}}))["id"]
                           .get<int>();
-  const json bills = ok_of(a.call(
+  const json bills = answer_ok(a.call(
       "create_bill",
       {{"projectId", project},
        {"version", version_of(a, project)},
        {"bill", {{"no", "1"}, {"name", "Works"}, {"kind", "measured"}, {"methodOfMeasurement", ""}, {"notes", ""}}}}));
-  const json items = ok_of(a.call("add_boq_item", {{"projectId", project},
-                                                   {"version", version_of(a, project)},
-                                                   {"item",
-                                                    {{"billId", bills["bills"][0]["id"]},
-                                                     {"ref", "A1"},
-                                                     {"description", "Concrete"},
-                                                     {"unit", "m3"},
-                                                     {"qty", "500"},
-                                                     {"rate", "100"},
-                                                     {"isSummary", false}}}}));
+  const json items = answer_ok(a.call("add_boq_item", {{"projectId", project},
+                                                       {"version", version_of(a, project)},
+                                                       {"item",
+                                                        {{"billId", bills["bills"][0]["id"]},
+                                                         {"ref", "A1"},
+                                                         {"description", "Concrete"},
+                                                         {"unit", "m3"},
+                                                         {"qty", "500"},
+                                                         {"rate", "100"},
+                                                         {"isSummary", false}}}}));
   const int item = items["items"][0]["id"].get<int>();
   const int period =
-      ok_of(a.call("start_next_period", {{"projectId", project}, {"version", version_of(a, project)}})).get<int>();
+      answer_ok(a.call("start_next_period", {{"projectId", project}, {"version", version_of(a, project)}})).get<int>();
   auto set_qty = [&](StdioProgram& p, const std::string& qty, int version) {
     return p.send(
         "set_period_quantities",
         {{"periodId", period}, {"version", version}, {"edits", {{{"itemId", item}, {"which", "sub"}, {"qty", qty}}}}});
   };
   auto sub_of = [&](StdioProgram& p) {
-    const json detail = ok_of(p.call("get_period", {{"periodId", period}}));
+    const json detail = answer_ok(p.call("get_period", {{"periodId", period}}));
     return detail["items"][0].value("sub", "");
   };
   expect_ok(a.answer(set_qty(a, "222.71", version_of(a, project))));
@@ -525,12 +513,12 @@ TEST_F(SharedWorkspace, ValuationsKeptBeforeARestoreAreNotShownAfterIt) {
   expect_ok(a.answer(set_qty(a, "222.71", restored_version)));
   ASSERT_EQ(version_of(a, project), restored_version + 1) << "the version B's valuation was kept at";
   held.release();
-  EXPECT_EQ(message(b.answer(in_flight)), kRestored);
+  EXPECT_EQ(answer_message(b.answer(in_flight)), kRestored);
 
   sign_in(b);
   EXPECT_EQ(sub_of(b), "222.71");
-  EXPECT_EQ(ok_of(b.call("get_period", {{"periodId", period}}))["applied"],
-            ok_of(a.call("get_period", {{"periodId", period}}))["applied"]);
+  EXPECT_EQ(answer_ok(b.call("get_period", {{"periodId", period}}))["applied"],
+            answer_ok(a.call("get_period", {{"periodId", period}}))["applied"]);
   close_both();
 }
 
@@ -543,15 +531,15 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
   const fs::path path = dir.path / "New.cvzdb";
   const json create_args = {{"path", path.string()}, {"name", "New"}, {"country", ""}, {"currency", "SAR"}};
   const auto keeps_its_workspace = [&](StdioProgram& p) {
-    EXPECT_EQ(ok_of(p.call("workspace_status"))["open"].value("path", ""), ws.string());
+    EXPECT_EQ(answer_ok(p.call("workspace_status"))["open"].value("path", ""), ws.string());
   };
   {
     PausePoint held(pause_a, "create-claimed");
     const int made = a.send("create_workspace", create_args);
     ASSERT_TRUE(held.reached());
     const json loser = b.call("create_workspace", create_args);
-    EXPECT_EQ(kind_of(loser), "invalid") << loser.dump();
-    EXPECT_EQ(message(loser), kWorkspaceIsOpen);
+    EXPECT_EQ(answer_kind(loser), "invalid") << loser.dump();
+    EXPECT_EQ(answer_message(loser), kWorkspaceIsOpen);
     keeps_its_workspace(b);
     held.release();
     expect_ok(a.answer(made));
@@ -559,7 +547,7 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
   expect_ok(a.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
 
-  EXPECT_EQ(message(b.call("create_workspace", create_args)), kWorkspaceIsOpen) << "another program has it open";
+  EXPECT_EQ(answer_message(b.call("create_workspace", create_args)), kWorkspaceIsOpen) << "another program has it open";
   expect_ok(b.call("open_workspace", {{"path", path.string()}}));
   sign_in(b);
   expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
@@ -569,7 +557,8 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
 
   StdioProgram c;
   ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
-  EXPECT_EQ(message(c.call("create_workspace", create_args)), "file error: a file with this name already exists");
+  EXPECT_EQ(answer_message(c.call("create_workspace", create_args)),
+            "file error: a file with this name already exists");
   EXPECT_EQ(c.finish(), 0);
   EXPECT_TRUE(fs::exists(path));
 
@@ -586,7 +575,7 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
   expect_ok(d.call("create_workspace", second_args));
   checked.release();
   const json loser = c.answer(late);
-  EXPECT_EQ(message(loser), kWorkspaceIsOpen) << loser.dump();
+  EXPECT_EQ(answer_message(loser), kWorkspaceIsOpen) << loser.dump();
   keeps_its_workspace(c);
   expect_ok(d.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   EXPECT_EQ(c.finish(), 0);
@@ -614,7 +603,7 @@ TEST_F(SharedWorkspace, ACreateKilledHalfWayLeavesNothingUnderTheName) {
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(files_ending(dir.path, ".creating").size(), 1u);
   EXPECT_TRUE(fs::exists(marker_path_for(path)));
-  EXPECT_EQ(message(b.call("open_workspace", {{"path", path.string()}})), path.string() + " does not exist.");
+  EXPECT_EQ(answer_message(b.call("open_workspace", {{"path", path.string()}})), path.string() + " does not exist.");
   // A's next start: the workspace it had open lies in that folder.
   ASSERT_TRUE(a.start(dir.path / "home-a", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_a.string()}}));
   expect_ok(a.call("app_info"));  // answered once the start is done
@@ -624,7 +613,8 @@ TEST_F(SharedWorkspace, ACreateKilledHalfWayLeavesNothingUnderTheName) {
 
   killed_at("create-named");
   EXPECT_TRUE(files_ending(dir.path, ".creating").empty());
-  EXPECT_EQ(message(b.call("create_workspace", create_args)), "file error: a file with this name already exists");
+  EXPECT_EQ(answer_message(b.call("create_workspace", create_args)),
+            "file error: a file with this name already exists");
   expect_ok(b.call("open_workspace", {{"path", path.string()}}));
   expect_ok(b.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   EXPECT_EQ(b.finish(), 0);
@@ -659,8 +649,8 @@ TEST_F(SharedWorkspace, RetentionAndRestoreLeaveABackupAnotherProgramHasOpen) {
   for (const fs::path& held : {old[2], old[0]}) {
     SCOPED_TRACE(held.filename().string());
     const std::string refused = "This backup is open in another program. Close it there, then restore it.";
-    EXPECT_EQ(message(a.call("preview_restore", {{"path", held.string()}})), refused);
-    EXPECT_EQ(message(a.call("restore_backup", {{"path", held.string()}})), refused);
+    EXPECT_EQ(answer_message(a.call("preview_restore", {{"path", held.string()}})), refused);
+    EXPECT_EQ(answer_message(a.call("restore_backup", {{"path", held.string()}})), refused);
   }
   expect_ok(a.call("add_eps_node", {{"parentId", nullptr}, {"name", "Changed"}}));
   close_both();  // each a closing backup, then its retention pass
@@ -696,7 +686,7 @@ TEST_F(SharedWorkspace, OnlyAMarkerNobodyHoldsTellsOfAnUncleanShutdown) {
     StdioProgram d;
     // A home of its own, with no last workspace to open at its start.
     ASSERT_TRUE(d.start(dir.path / (std::string("home-") + (c.unclean ? "e" : "d")), std::nullopt));
-    const json opened = ok_of(d.call("open_workspace", {{"path", ws.string()}}));
+    const json opened = answer_ok(d.call("open_workspace", {{"path", ws.string()}}));
     EXPECT_EQ(opened.value("recoveredFromUncleanShutdown", !c.unclean), c.unclean);
     EXPECT_EQ(d.finish(), 0);
   }
@@ -738,7 +728,7 @@ TEST_F(SharedWorkspace, WithoutLocksOnlyAMarkerWhoseProgramIsGoneTellsOfAnUnclea
     ASSERT_TRUE(fs::exists(marker));
     StdioProgram d;
     ASSERT_TRUE(d.start(dir.path / ("home-l" + std::to_string(run++)), std::nullopt, lockless));
-    const json opened = ok_of(d.call("open_workspace", {{"path", ws.string()}}));
+    const json opened = answer_ok(d.call("open_workspace", {{"path", ws.string()}}));
     EXPECT_EQ(opened.value("recoveredFromUncleanShutdown", !c.unclean), c.unclean);
     EXPECT_EQ(d.finish(), 0);
     owner.kill9();
@@ -787,11 +777,11 @@ TEST_F(SharedWorkspace, AWorkspaceFileWithASecondNameIsNeitherOpenedNorRestoredI
   ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
   for (const fs::path& name : {other, ws}) {
     SCOPED_TRACE(name.filename().string());
-    EXPECT_EQ(message(c.call("open_workspace", {{"path", name.string()}})), kTwoNames);
-    EXPECT_EQ(message(b.call("open_workspace", {{"path", name.string()}})), kTwoNames);
+    EXPECT_EQ(answer_message(c.call("open_workspace", {{"path", name.string()}})), kTwoNames);
+    EXPECT_EQ(answer_message(b.call("open_workspace", {{"path", name.string()}})), kTwoNames);
   }
   sign_in(a);
-  EXPECT_EQ(message(a.call("restore_backup", {{"path", chosen}})), kTwoNames);
+  EXPECT_EQ(answer_message(a.call("restore_backup", {{"path", chosen}})), kTwoNames);
   expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Kept"}}));
   EXPECT_EQ(nodes_named("Kept"), 1);
 
@@ -826,10 +816,10 @@ TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
     ASSERT_TRUE(held.reached());
     const int restore = c.send("restore_backup", {{"path", chosen}});
     const json waited = b.call("create_bill", bill_args(project, version_of(b, project), "1"));
-    EXPECT_EQ(message(waited), "Another program is importing into this project. Try again in a moment.")
+    EXPECT_EQ(answer_message(waited), "Another program is importing into this project. Try again in a moment.")
         << waited.dump();
     const json restore_waited = c.answer(restore);
-    EXPECT_EQ(message(restore_waited), "Another program is importing into a project. Try again in a moment.")
+    EXPECT_EQ(answer_message(restore_waited), "Another program is importing into a project. Try again in a moment.")
         << restore_waited.dump();
     held.release();
     expect_ok(a.answer(import));
@@ -841,8 +831,8 @@ TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
     const int node = c.send("add_eps_node", {{"parentId", nullptr}, {"name", "Waited"}});
     const int version = version_of(b, other);
     const json waited = b.call("create_bill", bill_args(other, version, "1"));
-    EXPECT_EQ(message(waited), "Another program is copying a project. Try again in a moment.") << waited.dump();
-    EXPECT_EQ(message(c.answer(node)), "Another program is copying a project. Try again in a moment.");
+    EXPECT_EQ(answer_message(waited), "Another program is copying a project. Try again in a moment.") << waited.dump();
+    EXPECT_EQ(answer_message(c.answer(node)), "Another program is copying a project. Try again in a moment.");
     held.release();
     expect_ok(a.answer(copy));
     expect_ok(b.call("create_bill", bill_args(other, version, "1")));  // the version it sent was the project's
@@ -852,7 +842,7 @@ TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
     const int restore = a.send("restore_backup", {{"path", chosen}});
     ASSERT_TRUE(held.reached());
     const json waited = b.call("add_eps_node", {{"parentId", nullptr}, {"name", "Waited"}});
-    EXPECT_EQ(message(waited), "A backup is being restored. Try again when it has finished.") << waited.dump();
+    EXPECT_EQ(answer_message(waited), "A backup is being restored. Try again when it has finished.") << waited.dump();
     held.release();
     expect_ok(a.answer(restore));
   }
@@ -871,12 +861,13 @@ TEST_F(SharedWorkspace, TheFirstSignInAfterAnotherProgramsRestoreSaysSoAndSignsI
     expect_ok(a.call("restore_backup", {{"path", chosen}}));
     sign_in(a);
     const json args = command == "login" ? json{{"username", "admin"}, {"password", kPass}} : json{{"password", kPass}};
-    const json signed_in = ok_of(b.call(command, args));
+    const json signed_in = answer_ok(b.call(command, args));
     EXPECT_EQ(signed_in.value("notice", json()), kRestored);
     EXPECT_EQ(signed_in.value("username", ""), "admin");
     expect_ok(b.call("add_eps_node", {{"parentId", nullptr}, {"name", command}}));
     EXPECT_EQ(nodes_named(command), 1);
-    EXPECT_TRUE(ok_of(b.call("login", {{"username", "admin"}, {"password", kPass}})).value("notice", json()).is_null())
+    EXPECT_TRUE(
+        answer_ok(b.call("login", {{"username", "admin"}, {"password", kPass}})).value("notice", json()).is_null())
         << "said once";
   }
   close_both();
@@ -925,17 +916,17 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
   const std::map<std::string, std::string> lockless = {{"LD_PRELOAD", CORVANE_NO_LOCKS_SHIM},
                                                        {"CORVANE_PAUSE_DIR", pause_a.string()}};
   ASSERT_TRUE(l.start(dir.path / "home-l", std::nullopt, lockless));
-  const json created =
-      ok_of(l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
+  const json created = answer_ok(
+      l.call("create_workspace", {{"path", path.string()}, {"name", "L"}, {"country", ""}, {"currency", "SAR"}}));
   EXPECT_EQ(created["recoveredFromUncleanShutdown"], false) << "its own create's marker is no crash";
   EXPECT_FALSE(held_open(path)) << "the marker is a plain file here";
   expect_ok(l.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   const json made = l.call("backup_workspace_now");
-  const std::string backup = ok_of(made).get<std::string>();
+  const std::string backup = answer_ok(made).get<std::string>();
   EXPECT_TRUE(fs::exists(backup));
   const auto before = files_ending(home, "");
   const json refused = l.call("restore_backup", {{"path", backup}});
-  EXPECT_EQ(message(refused),
+  EXPECT_EQ(answer_message(refused),
             "Could not restore the backup: the folder " + home.string() + " does not support file locks.");
   EXPECT_EQ(files_ending(home, ""), before);
   {
@@ -951,7 +942,7 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
 
   const fs::path older = home / "Older.cvzdb";
   build_file_at_version(older, 9);
-  const json migrated = ok_of(l.call("open_workspace", {{"path", older.string()}}));
+  const json migrated = answer_ok(l.call("open_workspace", {{"path", older.string()}}));
   EXPECT_TRUE(migrated["preMigrationBackup"].is_string()) << migrated.dump();
   EXPECT_EQ(l.finish(), 0);
   EXPECT_EQ(files_ending(home / "Backups" / "Older", "-pre-migration-v9.cvzdb").size(), 1u);

@@ -66,16 +66,6 @@ class MonitoredBus {
   }
 
  private:
-  template <class F>
-  static bool wait_until(F ready) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < until) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
   pid_t bus_ = -1;
   pid_t monitor_ = -1;
   std::string address_;

@@ -26,6 +26,18 @@ extern char** environ;
 
 namespace corvane::testing {
 
+// Whether `ready` came true within a bound that only a daemon that never
+// comes up reaches; it is asked again every few milliseconds.
+template <class F>
+bool wait_until(F ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // Starts `argv` with the process's environment and `env` ("NAME=value") over
 // it; -1 on failure. `stdin_text`, when given, is written to its standard
 // input, which is then closed.
@@ -119,16 +131,6 @@ class PrivateKeyring {
   }
 
  private:
-  template <class F>
-  static bool wait_until(F ready) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < until) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
   pid_t bus_ = -1;
   pid_t keyring_ = -1;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -176,6 +177,23 @@ class StdioProgram {
   std::string buffer_;
   std::map<int, nlohmann::json> answers_;
 };
+
+// What a program's answer holds: its refusal's message and kind, or the
+// value of a call that must have gone through.
+inline std::string answer_message(const nlohmann::json& answer) {
+  if (answer.contains("error")) return answer["error"].value("message", "");
+  if (answer.contains("rejected")) return answer["rejected"].get<std::string>();
+  return {};
+}
+
+inline std::string answer_kind(const nlohmann::json& answer) {
+  return answer.value("error", nlohmann::json::object()).value("kind", "");
+}
+
+inline nlohmann::json answer_ok(const nlohmann::json& answer) {
+  EXPECT_TRUE(answer.contains("ok")) << answer.dump();
+  return answer.value("ok", nlohmann::json());
+}
 
 // A named point (util/pause_point.h) where a program started with
 // CORVANE_PAUSE_DIR set to `folder` is held, so that a race between programs
