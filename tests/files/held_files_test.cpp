@@ -35,16 +35,6 @@ void expect_ok(const json& answer) { EXPECT_TRUE(answer.contains("ok")) << answe
 
 void sign_in(StdioProgram& p) { expect_ok(p.call("login", {{"username", "admin"}, {"password", kPass}})); }
 
-// The first column of the first row, as text.
-std::string text_of(const fs::path& file, const std::string& sql) {
-  Connection conn = open_raw(file);
-  auto st = conn.prepare(sql);
-  if (!st.ok()) return st.error().message;
-  bool row = false;
-  if (auto e = st->step_raw(row)) return e->message;
-  return row ? st->text(0) : std::string();
-}
-
 int64_t nodes_named(const fs::path& file, const std::string& name) {
   return scalar(file, "SELECT count(*) FROM eps_nodes WHERE name = '" + name + "'");
 }

@@ -79,16 +79,6 @@ int version_of(StdioProgram& p, int project) {
   return answer_ok(p.call("project_version_of", {{"projectId", project}})).get<int>();
 }
 
-// The first column of the first row, as text.
-std::string text_of(const fs::path& file, const std::string& sql) {
-  Connection conn = open_raw(file);
-  auto st = conn.prepare(sql);
-  if (!st.ok()) return st.error().message;
-  bool row = false;
-  if (auto e = st->step_raw(row)) return e->message;
-  return row ? st->text(0) : std::string();
-}
-
 // The names of the files in `folder` that end with `suffix`.
 std::vector<std::string> files_ending(const fs::path& folder, const std::string& suffix) {
   std::vector<std::string> out;
@@ -460,17 +450,7 @@ TEST_F(SharedWorkspace, ARestoreByAnAdministratorDemotedMeanwhileIsRefused) {
 // and B, signed in again, is shown the restored quantity, never its own.
 TEST_F(SharedWorkspace, ValuationsKeptBeforeARestoreAreNotShownAfterIt) {
   sign_in(a);
-  const int project = answer_ok(a.call("create_project", {{"input",
-                                                           {{"epsNodeId", 1},
-                                                            {"code", "P1"},
-                                                            {"name", "Tower"},
-                                                            {"client", ""},
-                                                            {"consultant", ""},
-                                                            {"contractor", ""},
-                                                            {"currency", "SAR"},
-                                                            {"status", "active"},
-                                                            {"contractType", "remeasured"}}}}))["id"]
-                          .get<int>();
+  const int project = create_project(a, "P1");
   const json bills = answer_ok(a.call(
       "create_bill",
       {{"projectId", project},

@@ -26,6 +26,17 @@ inline void exec_raw(const std::filesystem::path& path, const std::string& sql) 
   EXPECT_FALSE(e) << sql << ": " << (e ? e->message : "");
 }
 
+// The first column of the first row, as text; the error's message when the
+// query fails, which a check of a damaged file compares.
+inline std::string text_of(const std::filesystem::path& path, const std::string& sql) {
+  Connection c = open_raw(path);
+  auto st = c.prepare(sql);
+  if (!st.ok()) return st.error().message;
+  bool row = false;
+  if (auto e = st->step_raw(row)) return e->message;
+  return row ? st->text(0) : std::string();
+}
+
 inline int64_t scalar(const std::filesystem::path& path, const std::string& sql) {
   Connection c = open_raw(path);
   auto st = c.prepare(sql);
