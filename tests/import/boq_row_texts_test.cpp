@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* kFix = "Correct it in the file and import it again.";
 
-std::string text_cell(const std::string& ref, const std::string& text) {
-  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text + "</t></is></c>";
-}
-std::string number_cell(const std::string& ref, const std::string& number) {
-  return "<c r=\"" + ref + "\"><v>" + number + "</v></c>";
-}
-
 // The texts of the case's row; control characters as a workbook escapes them.
 struct RowTexts {
   std::string ref = "1.2";

@@ -24,10 +24,6 @@ uint64_t peak_memory() {
   return 0;
 }
 
-std::string text_cell(const std::string& ref, const std::string& text) {
-  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
-}
-
 // "Description" over "Rate" in the header; below it "{word} {n}" in A and n
 // in XFD. As the dashboard's inputs, early warnings with a title far away.
 void write_far_column_book(const std::filesystem::path& file, const std::string& word, uint32_t rows,

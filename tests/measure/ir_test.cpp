@@ -384,12 +384,6 @@ TEST_F(IrTest, DeletingUnlinksEverySheet) {
 
 // ---- import ----
 
-std::string text_cell(const std::string& ref, const std::string& text) {
-  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text + "</t></is></c>";
-}
-std::string number_cell(const std::string& ref, const std::string& number, int style = 0) {
-  return "<c r=\"" + ref + "\"" + (style ? " s=\"" + std::to_string(style) + "\"" : "") + "><v>" + number + "</v></c>";
-}
 const char kDateStyles[] = "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
 
 class IrImportTest : public IrTest {

@@ -127,6 +127,15 @@ inline Members xlsx_members(const std::vector<XlsxSheet>& sheets, const std::str
   return m;
 }
 
+// Cells of a hand-written sheet: an inline text kept as written, and a
+// number, optionally with a style index.
+inline std::string text_cell(const std::string& ref, const std::string& text) {
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + text + "</t></is></c>";
+}
+inline std::string number_cell(const std::string& ref, const std::string& number, int style = 0) {
+  return "<c r=\"" + ref + "\"" + (style ? " s=\"" + std::to_string(style) + "\"" : "") + "><v>" + number + "</v></c>";
+}
+
 // ---- hand-written OpenDocument ----
 
 // `generator`, when given, names the program that saved the file in its
