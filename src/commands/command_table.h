@@ -65,11 +65,6 @@ struct CommandSpec {
   // (a record sent as an array of its fields included), for the checks every
   // command's texts pass.
   Json (*args_json)(const std::any& args) = nullptr;
-  // Whether the command may write to a project, and so meet the guard of
-  // figures sent out: every command past the session gate that is not one
-  // of the table's reads (command_table.cpp). Its bindings offer the answer
-  // to the question (kConfirmIssuedKey).
-  bool writes = false;
   // The first text of the record read_args made that breaks the rule of its
   // field's kind, declared with the record (util/text_rule.h).
   std::optional<CommandError> (*check_texts)(const std::any& args) = nullptr;
@@ -77,6 +72,11 @@ struct CommandSpec {
   // element, each optional value present, each code its first) and where
   // each of its texts and codes sits, for the table test of the reader.
   ArgSample (*sample_args)() = nullptr;
+  // Whether the command may write to a project, and so meet the guard of
+  // figures sent out: every command past the session gate that is not one
+  // of the table's reads (command_table.cpp). Its bindings offer the answer
+  // to the question (kConfirmIssuedKey).
+  bool writes = false;
 };
 
 // The argument by which a call sent again after its user answered "Change"
