@@ -35,7 +35,7 @@ bool holds_any(const ValuationPeriod& p, const std::unordered_map<int32_t, size_
 
 std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
                                                  const std::vector<ProposedFigures>& proposed) {
-  std::vector<ValuationItem> items = v.in.items;
+  std::vector<ValuationItem> items(v.in.items.begin(), v.in.items.end());
   std::unordered_map<int32_t, size_t> at;
   for (size_t n = 0; n < items.size(); ++n) at.emplace(items[n].id, n);
   std::unordered_map<int32_t, size_t> changed;
@@ -49,7 +49,7 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
   }
   std::vector<ApplicationShift> out;
   if (changed.empty()) return out;
-  const ValuationBook book(items, v.in.gone_items);
+  const ValuationBook book(ItemList(std::move(items)), v.in.gone_items);
   const std::vector<ValuationPeriod>& periods = v.in.periods;
   const std::vector<PeriodLines> after = all_certificate_lines(book, periods, v.rates, v.in.original_sum);
   for (size_t k = 0; k < periods.size(); ++k) {
@@ -111,7 +111,7 @@ class Placing {
   }
 
  private:
-  const std::vector<ValuationItem>& items_;
+  const ItemList& items_;
   const ValuationBook& book_;
 };
 
@@ -225,7 +225,7 @@ std::unordered_set<int32_t> differing_items(const PreparedValuation& before, con
                                             const Placing& placed_before, const Placing& placed_after) {
   std::unordered_set<int32_t> out;
   // Loads of one BoQ list most items in the same order: each is met in step first.
-  const std::vector<ValuationItem>& was = before.in.items;
+  const ItemList& was = before.in.items;
   size_t k = 0;
   for (const ValuationItem& i : after.in.items) {
     const ValuationItem* old = k < was.size() && was[k].id == i.id ? &was[k] : placed_before.item(i.id);

@@ -15,7 +15,7 @@ namespace {
 
 class ItemValuer {
  public:
-  ItemValuer(const std::vector<ValuationItem>& items, const ItemChildren& children, const ValuationPeriod& period)
+  ItemValuer(const ItemList& items, const ItemChildren& children, const ValuationPeriod& period)
       : items_(items), period_(period), children_(children.of) {}
 
   ItemValue value(size_t n, int depth) {
@@ -43,7 +43,7 @@ class ItemValuer {
             round2(quantity_value(line, row->second, Which::Certified))};
   }
 
-  const std::vector<ValuationItem>& items_;
+  const ItemList& items_;
   const ValuationPeriod& period_;
   const std::vector<std::vector<size_t>>& children_;
   std::unordered_map<uint64_t, ItemValue> memo_;
@@ -51,7 +51,7 @@ class ItemValuer {
 
 }  // namespace
 
-ItemChildren::ItemChildren(const std::vector<ValuationItem>& items) : of(items.size()) {
+ItemChildren::ItemChildren(const ItemList& items) : of(items.size()) {
   std::unordered_map<int32_t, size_t> position;
   position.reserve(items.size());
   for (size_t n = 0; n < items.size(); ++n) position.emplace(items[n].id, n);
@@ -61,7 +61,7 @@ ItemChildren::ItemChildren(const std::vector<ValuationItem>& items) : of(items.s
   }
 }
 
-std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, const ValuationPeriod& period) {
+std::vector<ItemValue> item_values(const ItemList& items, const ValuationPeriod& period) {
   const ItemChildren children(items);
   ItemValuer valuer(items, children, period);
   std::vector<ItemValue> out;
@@ -70,7 +70,7 @@ std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, cons
   return out;
 }
 
-std::vector<ItemValue> item_values_at(const std::vector<ValuationItem>& items, const ItemChildren& children,
+std::vector<ItemValue> item_values_at(const ItemList& items, const ItemChildren& children,
                                       const ValuationPeriod& period, const std::vector<size_t>& positions) {
   ItemValuer valuer(items, children, period);
   std::vector<ItemValue> out;

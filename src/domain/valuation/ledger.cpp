@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-ValuationBook::ValuationBook(const std::vector<ValuationItem>& items, const std::vector<ValuationItem>& gone)
+ValuationBook::ValuationBook(const ItemList& items, const std::vector<ValuationItem>& gone)
     : items_(line_items(items)) {
   for (const auto& g : gone) {
     items_.push_back(line_item(g));

@@ -20,7 +20,7 @@ namespace corvane {
 class ValuationBook {
  public:
   // `gone`: items no longer live that a certificate counted at its stored rate.
-  explicit ValuationBook(const std::vector<ValuationItem>& items, const std::vector<ValuationItem>& gone = {});
+  explicit ValuationBook(const ItemList& items, const std::vector<ValuationItem>& gone = {});
   const LineItem* find(int32_t id) const;
   // Where the item stands among those the book was made of: the live items
   // in their order, then the gone ones; none for an item it does not hold.
@@ -71,7 +71,7 @@ class ReopenedLines {
 // Which of a valuation's items hang under which, made the first time asked.
 class KeptChildren {
  public:
-  const ItemChildren& of(const std::vector<ValuationItem>& items) const {
+  const ItemChildren& of(const ItemList& items) const {
     std::call_once(once_, [&] { children_.emplace(items); });
     return *children_;
   }
