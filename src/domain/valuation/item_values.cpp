@@ -15,8 +15,9 @@ namespace {
 
 class ItemValuer {
  public:
-  ItemValuer(const ItemList& items, const ItemChildren& children, const ValuationPeriod& period)
-      : items_(items), period_(period), children_(children.of) {}
+  ItemValuer(const ItemList& items, const ItemChildren& children, const ValuationPeriod& period,
+             bool todays_rates = false)
+      : items_(items), period_(period), children_(children.of), todays_rates_(todays_rates) {}
 
   ItemValue value(size_t n, int depth) {
     const ValuationItem& item = items_[n];
@@ -39,13 +40,14 @@ class ItemValuer {
     auto row = period_.quantities.find(item.id);
     if (row == period_.quantities.end()) return {};
     const LineItem line = line_item(item);
-    return {round2(quantity_value(line, row->second, Which::Applied)),
-            round2(quantity_value(line, row->second, Which::Certified))};
+    return {round2(quantity_value(line, row->second, Which::Applied, todays_rates_)),
+            round2(quantity_value(line, row->second, Which::Certified, todays_rates_))};
   }
 
   const ItemList& items_;
   const ValuationPeriod& period_;
   const std::vector<std::vector<size_t>>& children_;
+  const bool todays_rates_;
   std::unordered_map<uint64_t, ItemValue> memo_;
 };
 
@@ -71,8 +73,9 @@ std::vector<ItemValue> item_values(const ItemList& items, const ValuationPeriod&
 }
 
 std::vector<ItemValue> item_values_at(const ItemList& items, const ItemChildren& children,
-                                      const ValuationPeriod& period, const std::vector<size_t>& positions) {
-  ItemValuer valuer(items, children, period);
+                                      const ValuationPeriod& period, const std::vector<size_t>& positions,
+                                      bool todays_rates) {
+  ItemValuer valuer(items, children, period, todays_rates);
   std::vector<ItemValue> out;
   out.reserve(positions.size());
   for (const size_t n : positions) out.push_back(valuer.value(n, 0));

@@ -29,12 +29,15 @@ std::vector<ItemValue> item_values(const ItemList& items, const ValuationPeriod&
 struct ItemChildren {
   explicit ItemChildren(const ItemList& items);
   std::vector<std::vector<size_t>> of;
+  bool operator==(const ItemChildren&) const = default;
 };
 
 // The values of the items at `positions` alone (parallel to it): a
 // summary's children are valued as far as it needs, the rest of the BoQ not
-// at all.
+// at all. With `todays_rates`, at today's rates even where the application
+// holds those it was certified at, as reopening it would value them.
 std::vector<ItemValue> item_values_at(const ItemList& items, const ItemChildren& children,
-                                      const ValuationPeriod& period, const std::vector<size_t>& positions);
+                                      const ValuationPeriod& period, const std::vector<size_t>& positions,
+                                      bool todays_rates = false);
 
 }  // namespace corvane

@@ -90,14 +90,14 @@ std::vector<LineItem> line_items(const ItemList& items) {
   return out;
 }
 
-Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which) {
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which, bool todays_rate) {
   const int64_t scaled = which == Which::Applied ? row.applied_s : row.certified_s;
   if (row.amount_c && row.amount_quantity_s == scaled) return money_from_cents(*row.amount_c);
   const Decimal qty = quantity_from_scaled(scaled);
   // A lump sum is paid at most in full, whatever share was claimed of it.
   const bool capped = item.lump_sum && item.boq_qty.signum() > 0 && qty > item.boq_qty;
   return (capped ? item.boq_qty : qty) *
-         (row.certified_rate_s ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
+         (row.certified_rate_s && !todays_rate ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
 }
 
 namespace {

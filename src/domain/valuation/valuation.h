@@ -212,6 +212,7 @@ struct LineItem {
   Decimal boq_qty;
   bool lump_sum = false;
   bool live = true;
+  bool operator==(const LineItem&) const = default;
 };
 
 // Percentages as numbers of percent (10 means 10 %).
@@ -301,8 +302,9 @@ std::vector<LineItem> line_items(const ItemList& items);
 // The value to date of one item's quantity row on one side, unrounded: an
 // amount carried with the quantity it was written for when the side still
 // holds that quantity; else the quantity, a lump sum never beyond its BoQ
-// quantity, times the rate the application was certified at, or today's.
-Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which);
+// quantity, times the rate the application was certified at, or today's
+// (always today's with `todays_rate`, as reopening the application values it).
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which, bool todays_rate = false);
 // An unreadable percentage counts as 0.
 Rates terms_rates(const Terms& terms);
 

@@ -194,12 +194,23 @@ Result<std::optional<IssuedChange>> issued_change_of_write(const StateBeforeWrit
     note_committed_valuation({file, *was}, before);
   }
   CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs_changed(conn, before->in, changes));
+  // The parts read in part are checked whole: every write a test makes
+  // proves them the same as a read of the whole state.
   if (guard_reads_checked()) {
     CVZ_TRY_ASSIGN(ValuationInputs whole, read_valuation_inputs(conn, project_id));
     if (!(whole == in))
       return CommandError::database("database error: the write's state read in part is not the state");
   }
-  auto after = std::make_shared<const PreparedValuation>(std::move(in));
+  // Read whole again, it shares nothing with the state before.
+  auto after = changes.whole ? std::make_shared<const PreparedValuation>(std::move(in))
+                             : std::make_shared<const PreparedValuation>(std::move(in), *before);
+  if (guard_reads_checked()) {
+    const PreparedValuation whole(after->in);
+    const std::shared_ptr<const ItemChildren> tree = after->children.made();
+    if (!(whole.book == after->book) || !(whole.sums == after->sums) || !(whole.lines == after->lines) ||
+        (tree && !(*tree == ItemChildren(after->in.items))))
+      return CommandError::database("database error: the write's state valued in part is not its valuation");
+  }
   note_valuation_of_write({file, std::move(is)}, after);
   const IssuedMoves moves = issued_moves(*before, *after);
   if (moves.empty()) return std::optional<IssuedChange>();
