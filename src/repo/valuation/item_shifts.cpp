@@ -194,14 +194,12 @@ Result<std::optional<IssuedChange>> issued_change_of_write(const StateBeforeWrit
     note_committed_valuation({file, *was}, before);
   }
   CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs_changed(conn, before->in, changes));
-  // The parts read in part are checked whole: every write a test makes
-  // proves them the same as a read of the whole state.
   if (guard_reads_checked()) {
     CVZ_TRY_ASSIGN(ValuationInputs whole, read_valuation_inputs(conn, project_id));
     if (!(whole == in))
       return CommandError::database("database error: the write's state read in part is not the state");
   }
-  // Read whole again, it shares nothing with the state before.
+  // A state read whole again shares nothing with the one before: it is valued afresh.
   auto after = changes.whole ? std::make_shared<const PreparedValuation>(std::move(in))
                              : std::make_shared<const PreparedValuation>(std::move(in), *before);
   if (guard_reads_checked()) {
