@@ -18,8 +18,9 @@ namespace {
 
 // One project's figures as the views read them.
 struct StoredProject {
-  std::vector<BillHead> bills;             // bill order
-  std::vector<ValuationItem> items, gone;  // items: BoQ order
+  std::vector<BillHead> bills;  // bill order
+  ItemList items;               // BoQ order
+  std::vector<ValuationItem> gone;
   std::vector<int32_t> period_ids;
   std::vector<ValuationPeriod> periods;
   Rates rates;
@@ -81,7 +82,8 @@ Status read_stored_items(Connection& conn, int32_t project_id, const std::string
                                           "FROM boq_items i JOIN bills b ON b.id = i.bill_id WHERE i.project_id = ?1 "
                                           "ORDER BY b.sort, b.id, i.sort, i.id",
                                           project_id));
-  return each_stored_row(st, [&]() -> Status {
+  std::vector<ValuationItem> live;
+  CVZ_TRY_STATUS(each_stored_row(st, [&]() -> Status {
     ValuationItem i;
     i.id = st.int32(0);
     i.qty = quantity_from_scaled(st.int64(1));
@@ -94,9 +96,11 @@ Status read_stored_items(Connection& conn, int32_t project_id, const std::string
     i.reference = st.text(10);
     i.description = st.text(11);
     i.unit = st.text(12);
-    (st.int64(7) != 0 ? p.items : p.gone).push_back(std::move(i));
+    (st.int64(7) != 0 ? live : p.gone).push_back(std::move(i));
     return {};
-  });
+  }));
+  p.items = ItemList(std::move(live));
+  return {};
 }
 
 Status read_stored_periods(Connection& conn, int32_t project_id, StoredProject& p) {
@@ -152,10 +156,7 @@ Status read_stored_original_sum(Connection& conn, int32_t project_id, StoredProj
     p.original_sum = money_from_cents(st.int64(0));
     return {};
   }
-  std::vector<ContractLine> lines;
-  lines.reserve(p.items.size());
-  for (const ValuationItem& i : p.items) lines.push_back({i.qty, i.rate, i.is_summary, i.is_vo});
-  p.original_sum = original_contract_sum(lines);
+  p.original_sum = original_contract_sum(p.items);
   return {};
 }
 

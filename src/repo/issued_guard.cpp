@@ -8,11 +8,13 @@
 // Before the outermost commit the notes are read: a write that touched
 // nothing watched pays a query, one that touched no project with an
 // application sent out a few more. Each project it did touch is valued
-// whole, as committed (read through a second connection, which sees the
-// state from before the write: the write lock keeps anyone else from
-// committing; or kept from this program's last write of it) and as the write
-// leaves it, and the one comparison of the two says what moves. A certified
-// item never becomes a heading, whatever the write and confirmed or not.
+// whole, as committed (kept from this program's last write of it when, as
+// the write began, that was the state; else read through a second
+// connection, which sees the state from before the write: the write lock
+// keeps anyone else from committing) and as the write leaves it (read again
+// only where it wrote, sharing the rest with the state it found), and the
+// one comparison of the two says what moves. A certified item never becomes
+// a heading, whatever the write and confirmed or not.
 #include <sqlite3.h>
 
 #include <optional>
@@ -263,6 +265,7 @@ Status refuse_new_headings(Connection& conn) {
 
 Status watch_issued_figures(Connection& conn) {
   drop_valuation_notes();
+  note_valuations_at_begin(conn);
   CVZ_TRY_ASSIGN(Statement ready, conn.query(kWatchReady));
   CVZ_TRY_STATUS(ready.expect_row());
   const bool made = ready.boolean(0);
@@ -317,12 +320,15 @@ Status check_issued_figures(Connection& conn) {
     CVZ_TRY_STATUS(for_each_row(st, [&] { changes.bills.push_back(st.int32(0)); }));
   }
   std::optional<Connection> committed;
-  for (const int32_t project : projects) {
+  const StateBeforeWrite before_write = [&]() -> Result<Connection*> {
     if (!committed) {
       CVZ_TRY_ASSIGN(Connection opened, open_committed(conn));
       committed.emplace(std::move(opened));
     }
-    auto change = issued_change_of_write(*committed, conn, project, changes);
+    return &*committed;
+  };
+  for (const int32_t project : projects) {
+    auto change = issued_change_of_write(before_write, conn, project, changes);
     // A project this write made or deleted is no one's question.
     if (!change.ok() && change.error().kind == ErrorKind::NotFound) continue;
     if (!change.ok()) return std::move(change).error();

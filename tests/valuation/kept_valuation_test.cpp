@@ -80,6 +80,13 @@ class KeptValuationTest : public ValuationFixture {
 };
 
 TEST_F(KeptValuationTest, EachWriteIsSeenByTheNextRead) {
+  // The guard of figures sent out keeps the states it valued as well: each
+  // write below starts from the one the write before it left, and (the
+  // fixture checks the guard's reads) each is proved the state read whole.
+  struct Keeping {
+    Keeping() { set_guard_keeps_valuations(true); }
+    ~Keeping() { set_guard_keeps_valuations(false); }
+  } keeping;
   enum Outcome { Changes, ShowsNothing, Refused };
   struct Case {
     const char* name;

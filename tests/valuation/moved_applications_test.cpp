@@ -327,6 +327,12 @@ class IssuedPathsTest : public MovedApplicationsTest {
 };
 
 TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConfirmed) {
+  // What the guard kept of the state it judged serves the next write, as in
+  // the program (the fixture proves each kept state the state read whole).
+  struct Keeping {
+    Keeping() { set_guard_keeps_valuations(true); }
+    ~Keeping() { set_guard_keeps_valuations(false); }
+  } keeping;
   using Write = std::function<Envelope(const Contract&, bool confirm)>;
   const auto with = [](JsonIn args, bool confirm) {
     if (confirm) args["confirmIssued"] = true;
@@ -504,6 +510,8 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
     const Envelope first = write(k, false);
     if (c.applications.empty()) {
       EXPECT_TRUE(is_ok(first)) << first.to_json().dump();
+      // The next write is judged from the state this one left.
+      EXPECT_EQ(applications(cells(k.h1, "rate", "110")(k, false).value["issued"]).size(), 3u);
       continue;
     }
     ASSERT_EQ(kind_of(first), "issued") << first.to_json().dump();
@@ -514,6 +522,8 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
     }
     EXPECT_EQ(version(), v);
     EXPECT_EQ(readers(), read);
+    // Asked again, from the state kept of the first asking, the same question.
+    EXPECT_EQ(write(k, false).to_json().dump(), first.to_json().dump());
     const Envelope confirmed = write(k, true);
     ASSERT_TRUE(is_ok(confirmed)) << confirmed.to_json().dump();
     EXPECT_GT(version(), v);

@@ -50,7 +50,7 @@ PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, c
   return r;
 }
 
-std::vector<PeriodBill> bill_totals(const std::vector<ValuationItem>& items, const std::vector<BillHead>& bills,
+std::vector<PeriodBill> bill_totals(const ItemList& items, const std::vector<BillHead>& bills,
                                     const std::vector<ItemValue>& values, const std::unordered_set<int32_t>* only) {
   std::unordered_map<int32_t, BillSums> sums;
   for (size_t n = 0; n < items.size(); ++n) {
@@ -72,7 +72,7 @@ std::vector<PeriodBill> bill_totals(const std::vector<ValuationItem>& items, con
   return out;
 }
 
-PeriodBreakdown period_breakdown(const std::vector<ValuationItem>& items, const std::vector<BillHead>& bills,
+PeriodBreakdown period_breakdown(const ItemList& items, const std::vector<BillHead>& bills,
                                  const ValuationPeriod& current, const ValuationPeriod* previous) {
   const std::vector<ItemValue> values = item_values(items, current);
   PeriodBreakdown out;

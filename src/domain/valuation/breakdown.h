@@ -56,12 +56,12 @@ PeriodItem period_item(const ValuationItem& i, const ValuationPeriod& current, c
 // The totals of the bills `only` names, or of every bill without it, from the
 // items' values (parallel to `items`) in one application. Summary items add
 // nothing: they would count their children twice.
-std::vector<PeriodBill> bill_totals(const std::vector<ValuationItem>& items, const std::vector<BillHead>& bills,
+std::vector<PeriodBill> bill_totals(const ItemList& items, const std::vector<BillHead>& bills,
                                     const std::vector<ItemValue>& values, const std::unordered_set<int32_t>* only);
 
 // Every row and every bill of application `current`, after `previous` (none
 // for the first application).
-PeriodBreakdown period_breakdown(const std::vector<ValuationItem>& items, const std::vector<BillHead>& bills,
+PeriodBreakdown period_breakdown(const ItemList& items, const std::vector<BillHead>& bills,
                                  const ValuationPeriod& current, const ValuationPeriod* previous);
 
 // "1 Substructure": a bill as an application names it, so that a report

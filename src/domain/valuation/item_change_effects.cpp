@@ -35,7 +35,7 @@ bool holds_any(const ValuationPeriod& p, const std::unordered_map<int32_t, size_
 
 std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
                                                  const std::vector<ProposedFigures>& proposed) {
-  std::vector<ValuationItem> items = v.in.items;
+  std::vector<ValuationItem> items(v.in.items.begin(), v.in.items.end());
   std::unordered_map<int32_t, size_t> at;
   for (size_t n = 0; n < items.size(); ++n) at.emplace(items[n].id, n);
   std::unordered_map<int32_t, size_t> changed;
@@ -49,7 +49,7 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
   }
   std::vector<ApplicationShift> out;
   if (changed.empty()) return out;
-  const ValuationBook book(items, v.in.gone_items);
+  const ValuationBook book(ItemList(std::move(items)), v.in.gone_items);
   const std::vector<ValuationPeriod>& periods = v.in.periods;
   const std::vector<PeriodLines> after = all_certificate_lines(book, periods, v.rates, v.in.original_sum);
   for (size_t k = 0; k < periods.size(); ++k) {
@@ -58,10 +58,10 @@ std::vector<ApplicationShift> application_shifts(const PreparedValuation& v,
     ApplicationShift s;
     s.position = k;
     if (is_certified_or_paid(p.status)) {
-      s.before = lines_as_valued(v.book, periods, k, v.rates, v.in.original_sum, net_before(periods, v.lines, k), true)
-                     .certified.amount_due;
-      s.after = lines_as_valued(book, periods, k, v.rates, v.in.original_sum, net_before(periods, after, k), true)
-                    .certified.amount_due;
+      s.before = certified_as_reopened(v.book, periods, k, v.rates, v.in.original_sum, net_before(periods, v.lines, k))
+                     .amount_due;
+      s.after =
+          certified_as_reopened(book, periods, k, v.rates, v.in.original_sum, net_before(periods, after, k)).amount_due;
     } else {
       s.before = v.lines[k].applied.amount_due;
       s.after = after[k].applied.amount_due;
@@ -111,7 +111,7 @@ class Placing {
   }
 
  private:
-  const std::vector<ValuationItem>& items_;
+  const ItemList& items_;
   const ValuationBook& book_;
 };
 
@@ -133,27 +133,13 @@ LineAmounts shown_lines(const PreparedValuation& v, size_t position) {
   const ValuationPeriod& p = v.in.periods[position];
   if (!is_certified_or_paid(p.status)) return v.lines[position].applied;
   if (auto kept = v.reopened.find(position)) return *kept;
-  const LineAmounts reopened = lines_as_valued(v.book, v.in.periods, position, v.rates, v.in.original_sum,
-                                               net_before(v.in.periods, v.lines, position), true)
-                                   .certified;
+  const LineAmounts reopened = certified_as_reopened(v.book, v.in.periods, position, v.rates, v.in.original_sum,
+                                                     net_before(v.in.periods, v.lines, position));
   v.reopened.keep(position, reopened);
   return reopened;
 }
 
 Decimal amount_due(const PreparedValuation& v, size_t position) { return shown_lines(v, position).amount_due; }
-
-// The application's rows as reopening would value them: at today's rates.
-ValuationPeriod as_reopened(const ValuationPeriod& p) {
-  ValuationPeriod out = p;
-  out.quantities = QuantityRows();
-  out.quantities.reserve(p.quantities.size());
-  for (const auto& [id, row] : p.quantities) {
-    ItemQuantities& q = out.quantities.append(id);
-    q = row;
-    q.certified_rate_s.reset();
-  }
-  return out;
-}
 
 // The items a write moved and the headings above them on either side: the
 // only ones whose value in an application can have moved.
@@ -191,9 +177,11 @@ Reached reached_items(const PreparedValuation& before, const PreparedValuation& 
 std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, size_t kb, const PreparedValuation& after,
                                              size_t ka, const Reached& reached) {
   const bool issued = is_certified_or_paid(after.in.periods[ka].status);
-  const ValuationPeriod pb = as_reopened(before.in.periods[kb]), pa = as_reopened(after.in.periods[ka]);
-  const std::vector<ItemValue> vb = item_values_at(before.in.items, *reached.children_before, pb, reached.before);
-  const std::vector<ItemValue> va = item_values_at(after.in.items, *reached.children_after, pa, reached.after);
+  // As reopening would value them: at today's rates.
+  const std::vector<ItemValue> vb =
+      item_values_at(before.in.items, *reached.children_before, before.in.periods[kb], reached.before, true);
+  const std::vector<ItemValue> va =
+      item_values_at(after.in.items, *reached.children_after, after.in.periods[ka], reached.after, true);
   std::unordered_map<int32_t, size_t> at_before;
   for (size_t k = 0; k < reached.before.size(); ++k) at_before.emplace(before.in.items[reached.before[k]].id, k);
   std::vector<IssuedMoves::Value> out;
@@ -224,16 +212,23 @@ std::vector<IssuedMoves::Value> moved_values(const PreparedValuation& before, si
 std::unordered_set<int32_t> differing_items(const PreparedValuation& before, const PreparedValuation& after,
                                             const Placing& placed_before, const Placing& placed_after) {
   std::unordered_set<int32_t> out;
-  // Loads of one BoQ list most items in the same order: each is met in step first.
-  const std::vector<ValuationItem>& was = before.in.items;
-  size_t k = 0;
-  for (const ValuationItem& i : after.in.items) {
-    const ValuationItem* old = k < was.size() && was[k].id == i.id ? &was[k] : placed_before.item(i.id);
-    if (!old || !(*old == i)) out.insert(i.id);
-    ++k;
+  // A part both loads hold (a bill the write did not write, in the load made
+  // from the other) is the very same items in both: none of them differs.
+  std::unordered_set<const ItemList::Part*> parts_before, parts_after;
+  for (const auto& part : before.in.items.parts()) parts_before.insert(part.get());
+  for (const auto& part : after.in.items.parts()) parts_after.insert(part.get());
+  for (const auto& part : after.in.items.parts()) {
+    if (parts_before.contains(part.get())) continue;
+    for (const ValuationItem& i : part->items()) {
+      const ValuationItem* old = placed_before.item(i.id);
+      if (!old || !(*old == i)) out.insert(i.id);
+    }
   }
-  for (const ValuationItem& i : was)
-    if (!placed_after.item(i.id)) out.insert(i.id);
+  for (const auto& part : before.in.items.parts()) {
+    if (parts_after.contains(part.get())) continue;
+    for (const ValuationItem& i : part->items())
+      if (!placed_after.item(i.id)) out.insert(i.id);
+  }
   std::unordered_map<int32_t, const ValuationItem*> gone;
   for (const ValuationItem& i : before.in.gone_items) gone.emplace(i.id, &i);
   for (const ValuationItem& i : after.in.gone_items) {
@@ -242,12 +237,17 @@ std::unordered_set<int32_t> differing_items(const PreparedValuation& before, con
     if (it != gone.end()) gone.erase(it);
   }
   for (const auto& [id, item] : gone) out.insert(id);
-  // Then what stands under them, a level at a time.
+  // Then what stands under them, a level at a time; a parent outside the
+  // span of the ids found so far is none of them.
   for (bool more = !out.empty(); more;) {
     more = false;
+    const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
+    const int32_t low = *lo, high = *hi;
     for (const auto* items : {&before.in.items, &after.in.items})
       for (const ValuationItem& i : *items)
-        if (i.parent_id && out.contains(*i.parent_id) && out.insert(i.id).second) more = true;
+        if (i.parent_id && *i.parent_id >= low && *i.parent_id <= high && out.contains(*i.parent_id) &&
+            out.insert(i.id).second)
+          more = true;
   }
   return out;
 }
@@ -319,10 +319,9 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     if (lb.variations != la.variations) a.lines.push_back({WorkLine::Variations, lb.variations, la.variations});
   }
   for (auto& [kb, a] : listed) out.applications.push_back(std::move(a));
-  for (const ValuationItem& i : after.in.items)
-    if (moved.erase(i.id)) out.items.push_back(i.id);
-  for (const ValuationItem& i : before.in.items)
-    if (moved.erase(i.id)) out.items.push_back(i.id);
+  for (const ItemList* items : {&after.in.items, &before.in.items})
+    for (auto i = items->begin(); !moved.empty() && i != items->end(); ++i)
+      if (moved.erase(i->id)) out.items.push_back(i->id);
   // Items neither load holds live (deleted before, a certificate's only).
   std::vector<int32_t> rest(moved.begin(), moved.end());
   std::sort(rest.begin(), rest.end());

@@ -15,8 +15,9 @@ namespace {
 
 class ItemValuer {
  public:
-  ItemValuer(const std::vector<ValuationItem>& items, const ItemChildren& children, const ValuationPeriod& period)
-      : items_(items), period_(period), children_(children.of) {}
+  ItemValuer(const ItemList& items, const ItemChildren& children, const ValuationPeriod& period,
+             bool todays_rates = false)
+      : items_(items), period_(period), children_(children.of), todays_rates_(todays_rates) {}
 
   ItemValue value(size_t n, int depth) {
     const ValuationItem& item = items_[n];
@@ -39,19 +40,20 @@ class ItemValuer {
     auto row = period_.quantities.find(item.id);
     if (row == period_.quantities.end()) return {};
     const LineItem line = line_item(item);
-    return {round2(quantity_value(line, row->second, Which::Applied)),
-            round2(quantity_value(line, row->second, Which::Certified))};
+    return {round2(quantity_value(line, row->second, Which::Applied, todays_rates_)),
+            round2(quantity_value(line, row->second, Which::Certified, todays_rates_))};
   }
 
-  const std::vector<ValuationItem>& items_;
+  const ItemList& items_;
   const ValuationPeriod& period_;
   const std::vector<std::vector<size_t>>& children_;
+  const bool todays_rates_;
   std::unordered_map<uint64_t, ItemValue> memo_;
 };
 
 }  // namespace
 
-ItemChildren::ItemChildren(const std::vector<ValuationItem>& items) : of(items.size()) {
+ItemChildren::ItemChildren(const ItemList& items) : of(items.size()) {
   std::unordered_map<int32_t, size_t> position;
   position.reserve(items.size());
   for (size_t n = 0; n < items.size(); ++n) position.emplace(items[n].id, n);
@@ -61,7 +63,7 @@ ItemChildren::ItemChildren(const std::vector<ValuationItem>& items) : of(items.s
   }
 }
 
-std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, const ValuationPeriod& period) {
+std::vector<ItemValue> item_values(const ItemList& items, const ValuationPeriod& period) {
   const ItemChildren children(items);
   ItemValuer valuer(items, children, period);
   std::vector<ItemValue> out;
@@ -70,9 +72,10 @@ std::vector<ItemValue> item_values(const std::vector<ValuationItem>& items, cons
   return out;
 }
 
-std::vector<ItemValue> item_values_at(const std::vector<ValuationItem>& items, const ItemChildren& children,
-                                      const ValuationPeriod& period, const std::vector<size_t>& positions) {
-  ItemValuer valuer(items, children, period);
+std::vector<ItemValue> item_values_at(const ItemList& items, const ItemChildren& children,
+                                      const ValuationPeriod& period, const std::vector<size_t>& positions,
+                                      bool todays_rates) {
+  ItemValuer valuer(items, children, period, todays_rates);
   std::vector<ItemValue> out;
   out.reserve(positions.size());
   for (const size_t n : positions) out.push_back(valuer.value(n, 0));

@@ -65,44 +65,81 @@ LineItem line_item(const ValuationItem& i) {
   return {i.id, i.rate, i.is_summary, i.is_vo, i.qty, i.basis == enum_text(ValuationBasis::LumpSum), true};
 }
 
-std::vector<LineItem> line_items(const std::vector<ValuationItem>& items) {
+ItemList::ItemList(std::vector<ValuationItem> items) { add(std::move(items)); }
+
+void ItemList::add(std::vector<ValuationItem> items) { add(std::make_shared<const Part>(std::move(items))); }
+
+void ItemList::add(std::shared_ptr<const Part> part) {
+  if (part->items().empty()) return;
+  at_.reserve(at_.size() + part->items().size());
+  for (const ValuationItem& i : part->items()) at_.push_back(&i);
+  parts_.push_back(std::move(part));
+}
+
+bool ItemList::operator==(const ItemList& o) const {
+  if (size() != o.size()) return false;
+  for (size_t n = 0; n < size(); ++n)
+    if (at_[n] != o.at_[n] && !(*at_[n] == *o.at_[n])) return false;
+  return true;
+}
+
+std::vector<LineItem> line_items(const ItemList& items) {
   std::vector<LineItem> out;
   out.reserve(items.size());
   for (const auto& i : items) out.push_back(line_item(i));
   return out;
 }
 
-Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which) {
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which, bool todays_rate) {
   const int64_t scaled = which == Which::Applied ? row.applied_s : row.certified_s;
   if (row.amount_c && row.amount_quantity_s == scaled) return money_from_cents(*row.amount_c);
   const Decimal qty = quantity_from_scaled(scaled);
   // A lump sum is paid at most in full, whatever share was claimed of it.
   const bool capped = item.lump_sum && item.boq_qty.signum() > 0 && qty > item.boq_qty;
   return (capped ? item.boq_qty : qty) *
-         (row.certified_rate_s ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
+         (row.certified_rate_s && !todays_rate ? quantity_from_scaled(*row.certified_rate_s) : item.rate);
 }
 
 namespace {
 bool before_item(const QuantityRows::value_type& row, int32_t item) { return row.first < item; }
 }  // namespace
 
+const std::vector<QuantityRows::value_type>& QuantityRows::rows() const {
+  static const std::vector<value_type> kNone;
+  return rows_ ? *rows_ : kNone;
+}
+
+std::vector<QuantityRows::value_type>& QuantityRows::own() {
+  if (!rows_)
+    rows_ = std::make_shared<std::vector<value_type>>();
+  else if (rows_.use_count() > 1)
+    rows_ = std::make_shared<std::vector<value_type>>(*rows_);
+  return *rows_;
+}
+
 QuantityRows::const_iterator QuantityRows::find(int32_t item) const {
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, before_item);
-  return at != rows_.end() && at->first == item ? at : rows_.end();
+  const std::vector<value_type>& rows = this->rows();
+  auto at = std::lower_bound(rows.begin(), rows.end(), item, before_item);
+  return at != rows.end() && at->first == item ? at : rows.end();
 }
 
 ItemQuantities& QuantityRows::operator[](int32_t item) {
-  if (rows_.empty() || rows_.back().first < item) return append(item);
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), item, before_item);
-  if (at == rows_.end() || at->first != item) at = rows_.emplace(at, item, ItemQuantities{});
+  std::vector<value_type>& rows = own();
+  if (rows.empty() || rows.back().first < item) return append(item);
+  auto at = std::lower_bound(rows.begin(), rows.end(), item, before_item);
+  if (at == rows.end() || at->first != item) at = rows.emplace(at, item, ItemQuantities{});
   return at->second;
 }
 
 void QuantityRows::settle() {
+  if (!rows_) return;
   auto by_id = [](const value_type& a, const value_type& b) { return a.first < b.first; };
-  if (!std::is_sorted(rows_.begin(), rows_.end(), by_id)) std::sort(rows_.begin(), rows_.end(), by_id);
   // Only room well beyond the rows is given back: the copy costs more than a little slack.
-  if (rows_.capacity() > rows_.size() + rows_.size() / 4) rows_.shrink_to_fit();
+  const bool sorted = std::is_sorted(rows_->begin(), rows_->end(), by_id);
+  if (sorted && rows_->capacity() <= rows_->size() + rows_->size() / 4) return;
+  std::vector<value_type>& rows = own();
+  if (!sorted) std::sort(rows.begin(), rows.end(), by_id);
+  if (rows.capacity() > rows.size() + rows.size() / 4) rows.shrink_to_fit();
 }
 
 Rates terms_rates(const Terms& t) {
@@ -176,6 +213,60 @@ Decimal original_contract_sum(const std::vector<ContractLine>& items) {
     sum += round2(i.qty * i.rate);
   }
   return round2(sum);
+}
+
+namespace {
+
+// One item's amount in the BoQ's sum; none for a summary or a variation's item.
+std::optional<Decimal> contract_amount(const ValuationItem& i) {
+  if (i.is_summary || i.is_vo) return std::nullopt;
+  return round2(i.qty * i.rate);
+}
+
+// Amounts of cents add up exactly, and so alike in any grouping, while the
+// sizes of all of them together stay below this, far within the 96 bits.
+const Decimal& exact_sum_bound() {
+  static const Decimal bound = Decimal(1000000000000LL) * Decimal(10000000000000LL);
+  return bound;
+}
+
+}  // namespace
+
+const ItemList::Part::SumShare& ItemList::Part::sum_share() const {
+  std::call_once(summed_, [this] {
+    for (const ValuationItem& i : items_) {
+      const std::optional<Decimal> amount = contract_amount(i);
+      if (!amount) continue;
+      const std::optional<Decimal> sum = share_.sum.checked_add(*amount);
+      const std::optional<Decimal> size = share_.size.checked_add(amount->abs());
+      if (!sum || !size || *size >= exact_sum_bound()) {
+        share_.bounded = false;
+        return;
+      }
+      share_.sum = *sum;
+      share_.size = *size;
+    }
+  });
+  return share_;
+}
+
+Decimal original_contract_sum(const ItemList& items) {
+  // Within the bound the parts' own sums make the sum item by item; past it,
+  // one item at a time as the items stand.
+  Decimal sum, size;
+  bool bounded = true;
+  for (const auto& part : items.parts()) {
+    const ItemList::Part::SumShare& share = part->sum_share();
+    size += share.size;
+    bounded = bounded && share.bounded && size < exact_sum_bound();
+    if (!bounded) break;
+    sum += share.sum;
+  }
+  if (bounded) return round2(sum);
+  Decimal each;
+  for (const ValuationItem& i : items)
+    if (const std::optional<Decimal> amount = contract_amount(i)) each += *amount;
+  return round2(each);
 }
 
 ValuationBasis default_basis_for_contract_type(std::string_view t) {

@@ -6,7 +6,11 @@
 // storage.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +36,92 @@ struct ValuationItem {
   bool is_vo = false;   // added by a variation
   std::string basis{};  // effective valuation basis, as stored
   bool operator==(const ValuationItem&) const = default;
+};
+
+// The live items of a load in BoQ order, held bill by bill as they are read.
+// A load made from another where a write wrote only some bills (the state a
+// write leaves, from the one it found) shares the other bills' parts with it,
+// so that it costs what the write wrote, and whatever is worked out of a part
+// once (its share of the BoQ's sum) serves every load holding it.
+class ItemList {
+ public:
+  // One bill's items, in order; never changed once made.
+  class Part {
+   public:
+    explicit Part(std::vector<ValuationItem> items) : items_(std::move(items)) {}
+    const std::vector<ValuationItem>& items() const { return items_; }
+    // What the part's items bring to the BoQ's sum: their amounts rounded
+    // to cents and added, and the same of their sizes, which bounds every
+    // sum of some of them; not `bounded` when that passes the bound within
+    // which such sums are exact (see original_contract_sum).
+    struct SumShare {
+      Decimal sum, size;
+      bool bounded = true;
+    };
+    const SumShare& sum_share() const;
+
+   private:
+    std::vector<ValuationItem> items_;
+    mutable std::once_flag summed_;
+    mutable SumShare share_;
+  };
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = ValuationItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const ValuationItem*;
+    using reference = const ValuationItem&;
+    const_iterator() = default;
+    explicit const_iterator(const ValuationItem* const* at) : at_(at) {}
+    reference operator*() const { return **at_; }
+    pointer operator->() const { return *at_; }
+    reference operator[](difference_type n) const { return *at_[n]; }
+    const_iterator& operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { return const_iterator(at_++); }
+    const_iterator& operator--() { return --at_, *this; }
+    const_iterator operator--(int) { return const_iterator(at_--); }
+    const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
+    const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+    friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+    friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+    friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const_iterator a, const_iterator b) { return a.at_ - b.at_; }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const_iterator a, const_iterator b) { return a.at_ <=> b.at_; }
+
+   private:
+    const ValuationItem* const* at_ = nullptr;
+  };
+
+  ItemList() = default;
+  // A caller's own list, as one part.
+  ItemList(std::vector<ValuationItem> items);  // NOLINT: a plain list converts
+  ItemList(const ItemList& o) = default;
+  ItemList(ItemList&& o) noexcept = default;
+  ItemList& operator=(const ItemList& o) = default;
+  ItemList& operator=(ItemList&& o) noexcept = default;
+
+  // The next bill's items, after those added so far; no part is empty.
+  void add(std::vector<ValuationItem> items);
+  void add(std::shared_ptr<const Part> part);
+
+  size_t size() const { return at_.size(); }
+  bool empty() const { return at_.empty(); }
+  const ValuationItem& operator[](size_t n) const { return *at_[n]; }
+  const ValuationItem& front() const { return *at_.front(); }
+  const ValuationItem& back() const { return *at_.back(); }
+  const_iterator begin() const { return const_iterator(at_.data()); }
+  const_iterator end() const { return const_iterator(at_.data() + at_.size()); }
+  const std::vector<std::shared_ptr<const Part>>& parts() const { return parts_; }
+  // Item by item, as a list of them.
+  bool operator==(const ItemList& o) const;
+
+ private:
+  std::vector<std::shared_ptr<const Part>> parts_;
+  // Every item in order, into the parts (which never move nor change).
+  std::vector<const ValuationItem*> at_;
 };
 
 // One stored application as read.
@@ -76,27 +166,35 @@ inline bool holds_quantity(const ItemQuantities& q) {
 }
 
 // An application's rows by item id, in id order: one block of memory rather
-// than a node per row, found by halving.
+// than a node per row, found by halving. A copy shares the block until one
+// of them is changed, so a load made from another (the state a write leaves,
+// from the one it found) pays nothing for the applications it left alone; a
+// row handed out for writing is this list's own until the list is next
+// copied.
 class QuantityRows {
  public:
   using value_type = std::pair<int32_t, ItemQuantities>;
   using const_iterator = std::vector<value_type>::const_iterator;
 
-  const_iterator begin() const { return rows_.begin(); }
-  const_iterator end() const { return rows_.end(); }
-  size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
+  const_iterator begin() const { return rows().begin(); }
+  const_iterator end() const { return rows().end(); }
+  size_t size() const { return rows().size(); }
+  bool empty() const { return rows().empty(); }
   const_iterator find(int32_t item) const;
   // The item's row, added empty in its place when it has none.
   ItemQuantities& operator[](int32_t item);
   // Rows read in any order: added at the end, put in order once by `settle`.
-  ItemQuantities& append(int32_t item) { return rows_.emplace_back(item, ItemQuantities{}).second; }
-  void reserve(size_t rows) { rows_.reserve(rows); }
+  ItemQuantities& append(int32_t item) { return own().emplace_back(item, ItemQuantities{}).second; }
+  void reserve(size_t rows) { own().reserve(rows); }
   void settle();
-  bool operator==(const QuantityRows&) const = default;
+  // Whether both are the one block, copied and changed by neither since.
+  bool shares_rows_with(const QuantityRows& o) const { return rows_ == o.rows_; }
+  bool operator==(const QuantityRows& o) const { return shares_rows_with(o) || rows() == o.rows(); }
 
  private:
-  std::vector<value_type> rows_;
+  const std::vector<value_type>& rows() const;
+  std::vector<value_type>& own();
+  std::shared_ptr<std::vector<value_type>> rows_;
 };
 
 // A live bill of the project, as the bill totals name it.
@@ -114,6 +212,7 @@ struct LineItem {
   Decimal boq_qty;
   bool lump_sum = false;
   bool live = true;
+  bool operator==(const LineItem&) const = default;
 };
 
 // Percentages as numbers of percent (10 means 10 %).
@@ -173,8 +272,8 @@ struct ValuationInputs {
   int32_t version = 0;  // read with the rest, for the version lock of later writes
   std::string currency;
   Terms terms;
-  std::vector<BillHead> bills;       // bill order
-  std::vector<ValuationItem> items;  // BoQ order
+  std::vector<BillHead> bills;  // bill order
+  ItemList items;               // BoQ order
   // Items no longer live that a certificate counted at its stored rate.
   std::vector<ValuationItem> gone_items;
   std::vector<PeriodRow> rows;           // ascending no
@@ -198,13 +297,14 @@ inline std::optional<std::string> certified_amount_due(const PeriodSummary& p) {
 }
 
 LineItem line_item(const ValuationItem& item);
-std::vector<LineItem> line_items(const std::vector<ValuationItem>& items);
+std::vector<LineItem> line_items(const ItemList& items);
 
 // The value to date of one item's quantity row on one side, unrounded: an
 // amount carried with the quantity it was written for when the side still
 // holds that quantity; else the quantity, a lump sum never beyond its BoQ
-// quantity, times the rate the application was certified at, or today's.
-Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which);
+// quantity, times the rate the application was certified at, or today's
+// (always today's with `todays_rate`, as reopening the application values it).
+Decimal quantity_value(const LineItem& item, const ItemQuantities& row, Which which, bool todays_rate = false);
 // An unreadable percentage counts as 0.
 Rates terms_rates(const Terms& terms);
 
@@ -236,6 +336,8 @@ struct ContractLine {
   bool is_vo = false;
 };
 Decimal original_contract_sum(const std::vector<ContractLine>& items);
+// The same of a load's items, from what each part brings to it.
+Decimal original_contract_sum(const ItemList& items);
 
 ValuationBasis default_basis_for_contract_type(std::string_view contract_type);
 // The item's own basis, else its bill's, else the contract type's. Stored

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -96,13 +97,22 @@ struct LiveBill {
   std::optional<std::string> pay;
 };
 
-// The live items, bill by bill in the bills' order.
-Result<std::vector<ValuationItem>> read_live_items(Connection& conn, const std::vector<LiveBill>& bills,
-                                                   int32_t project_id, const Terms& terms) {
+// The live items of one bill, in order.
+Result<std::vector<ValuationItem>> read_bill_items(Connection& conn, const LiveBill& bill, int32_t project_id,
+                                                   const Terms& terms) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kBillItemsQuery, bill.head.id, project_id));
   std::vector<ValuationItem> items;
+  CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(item_of_row(st, bill.pay, terms)); }));
+  return items;
+}
+
+// The live items, bill by bill in the bills' order, a part each.
+Result<ItemList> read_live_items(Connection& conn, const std::vector<LiveBill>& bills, int32_t project_id,
+                                 const Terms& terms) {
+  ItemList items;
   for (const LiveBill& bill : bills) {
-    CVZ_TRY_ASSIGN(Statement st, conn.query(kBillItemsQuery, bill.head.id, project_id));
-    CVZ_TRY_STATUS(for_each_row(st, [&] { items.push_back(item_of_row(st, bill.pay, terms)); }));
+    CVZ_TRY_ASSIGN(std::vector<ValuationItem> of_bill, read_bill_items(conn, bill, project_id, terms));
+    items.add(std::move(of_bill));
   }
   return items;
 }
@@ -245,10 +255,7 @@ Result<ValuationInputs> read_valuation_inputs(Connection& conn, int32_t project_
     in.original_sum = money_from_cents(*baseline);
     in.sum_of_baseline = true;
   } else {
-    std::vector<ContractLine> lines;
-    lines.reserve(in.items.size());
-    for (const auto& i : in.items) lines.push_back({i.qty, i.rate, i.is_summary, i.is_vo});
-    in.original_sum = original_contract_sum(lines);
+    in.original_sum = original_contract_sum(in.items);
   }
   return in;
 }
@@ -266,23 +273,28 @@ Result<ValuationInputs> read_valuation_inputs_changed(Connection& conn, const Va
   in.bills.reserve(bills.size());
   for (const LiveBill& bill : bills) in.bills.push_back(bill.head);
   // The items of a bill nothing of which was written stand as they were read
-  // before, in their order; a written bill's are read again.
-  std::unordered_map<int32_t, std::pair<size_t, size_t>> was;  // bill: [from, to) in before.items
-  for (size_t k = 0; k < before.items.size(); ++k) {
-    auto [it, made] = was.try_emplace(before.items[k].bill_id, k, k + 1);
-    if (!made) it->second.second = k + 1;
-  }
-  in.items.reserve(before.items.size() + 16);
-  for (const LiveBill& bill : bills) {
-    const auto kept = was.find(bill.head.id);
-    if (!std::binary_search(changes.bills.begin(), changes.bills.end(), bill.head.id)) {
-      if (kept != was.end())
-        in.items.insert(in.items.end(), before.items.begin() + static_cast<std::ptrdiff_t>(kept->second.first),
-                        before.items.begin() + static_cast<std::ptrdiff_t>(kept->second.second));
+  // before, the very part; a written bill's are read again.
+  std::unordered_map<int32_t, std::shared_ptr<const ItemList::Part>> was;
+  std::unordered_set<int32_t> mixed;  // bills whose items stand in more than one part, or share one
+  for (const auto& part : before.items.parts()) {
+    const int32_t bill = part->items().front().bill_id;
+    const bool one_bill = std::all_of(part->items().begin(), part->items().end(),
+                                      [&](const ValuationItem& i) { return i.bill_id == bill; });
+    if (!one_bill) {
+      for (const ValuationItem& i : part->items()) mixed.insert(i.bill_id);
       continue;
     }
-    CVZ_TRY_ASSIGN(Statement st, conn.query(kBillItemsQuery, bill.head.id, project_id));
-    CVZ_TRY_STATUS(for_each_row(st, [&] { in.items.push_back(item_of_row(st, bill.pay, in.terms)); }));
+    if (!was.emplace(bill, part).second) mixed.insert(bill);
+  }
+  for (const LiveBill& bill : bills) {
+    const bool written = std::binary_search(changes.bills.begin(), changes.bills.end(), bill.head.id);
+    if (!written && !mixed.contains(bill.head.id)) {
+      // A bill with no part had no live items, and nothing of it was written since.
+      if (const auto kept = was.find(bill.head.id); kept != was.end()) in.items.add(kept->second);
+      continue;
+    }
+    CVZ_TRY_ASSIGN(std::vector<ValuationItem> of_bill, read_bill_items(conn, bill, project_id, in.terms));
+    in.items.add(std::move(of_bill));
   }
   // So are the gone items of the bills not written.
   for (const ValuationItem& g : before.gone_items)
@@ -296,14 +308,7 @@ Result<ValuationInputs> read_valuation_inputs_changed(Connection& conn, const Va
   in.rows = before.rows;
   in.periods = before.periods;
   in.sum_of_baseline = before.sum_of_baseline;
-  if (in.sum_of_baseline) {
-    in.original_sum = before.original_sum;
-  } else {
-    std::vector<ContractLine> lines;
-    lines.reserve(in.items.size());
-    for (const auto& i : in.items) lines.push_back({i.qty, i.rate, i.is_summary, i.is_vo});
-    in.original_sum = original_contract_sum(lines);
-  }
+  in.original_sum = in.sum_of_baseline ? before.original_sum : original_contract_sum(in.items);
   return in;
 }
 

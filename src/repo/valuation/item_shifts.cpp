@@ -4,6 +4,8 @@
 // figures sent out, compares the valuations before and after a write.
 #include "repo/valuation/item_shifts.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -112,10 +114,20 @@ Result<IssuedItems> load_issued_items(Connection& conn, const Session& s, int32_
 
 namespace {
 
+// The load's item of that id, live (`gone` false) or gone, found through its book.
+const ValuationItem* item_of(const PreparedValuation& v, int32_t id, bool gone) {
+  const std::optional<size_t> at = v.book.position(id);
+  if (!at) return nullptr;
+  const size_t live = v.in.items.size();
+  if (!gone) return *at < live ? &v.in.items[*at] : nullptr;
+  return *at >= live && *at - live < v.in.gone_items.size() ? &v.in.gone_items[*at - live] : nullptr;
+}
+
 MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& after, int32_t id) {
-  for (const auto* list : {&after.in.items, &before.in.items, &after.in.gone_items, &before.in.gone_items})
-    for (const ValuationItem& i : *list)
-      if (i.id == id) return {.item_id = id, .reference = i.reference, .description = i.description};
+  for (const bool gone : {false, true})
+    for (const PreparedValuation* v : {&after, &before})
+      if (const ValuationItem* i = item_of(*v, id, gone))
+        return {.item_id = id, .reference = i->reference, .description = i->description};
   return {.item_id = id};
 }
 
@@ -153,23 +165,33 @@ IssuedChange change_shown(const PreparedValuation& before, const PreparedValuati
 
 }  // namespace
 
-Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn, int32_t project_id,
-                                                           const InputChanges& changes) {
+Result<std::optional<IssuedChange>> issued_change_of_write(const StateBeforeWrite& before_write, Connection& conn,
+                                                           int32_t project_id, const InputChanges& changes) {
   const std::string file = conn.file_path();
-  // A project this write made or deleted is no one's question: it had, or
-  // keeps, no application sent out that the write moves.
-  CVZ_TRY_ASSIGN(ValuationKey was, read_valuation_key(committed, project_id));
+  std::shared_ptr<const PreparedValuation> before;
+  std::optional<ValuationKey> was;
+  if (auto begun = valuation_at_begin(file, project_id)) {
+    was = std::move(begun->state);
+    before = std::move(begun->valuation);
+  } else {
+    CVZ_TRY_ASSIGN(Connection * committed, before_write());
+    // A project this write made or deleted is no one's question: it had, or
+    // keeps, no application sent out that the write moves.
+    CVZ_TRY_ASSIGN(was, read_valuation_key(*committed, project_id));
+    before = kept_valuation({file, *was});
+  }
   CVZ_TRY_ASSIGN(ValuationKey is, read_valuation_key(conn, project_id));
-  std::shared_ptr<const PreparedValuation> before = kept_valuation({file, was});
   if (before && guard_reads_checked()) {
-    CVZ_TRY_ASSIGN(ValuationInputs fresh, read_valuation_inputs(committed, project_id));
+    CVZ_TRY_ASSIGN(Connection * committed, before_write());
+    CVZ_TRY_ASSIGN(ValuationInputs fresh, read_valuation_inputs(*committed, project_id));
     if (!(fresh == before->in)) return CommandError::database("database error: the valuation kept is not the state");
   }
   if (!before) {
-    CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs(committed, project_id));
+    CVZ_TRY_ASSIGN(Connection * committed, before_write());
+    CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs(*committed, project_id));
     before = std::make_shared<const PreparedValuation>(std::move(in));
     // The committed state stands whether this write commits or not.
-    note_committed_valuation({file, std::move(was)}, before);
+    note_committed_valuation({file, *was}, before);
   }
   CVZ_TRY_ASSIGN(ValuationInputs in, read_valuation_inputs_changed(conn, before->in, changes));
   if (guard_reads_checked()) {
@@ -177,11 +199,32 @@ Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed
     if (!(whole == in))
       return CommandError::database("database error: the write's state read in part is not the state");
   }
-  auto after = std::make_shared<const PreparedValuation>(std::move(in));
+  // A state read whole again shares nothing with the one before: it is valued afresh.
+  auto after = changes.whole ? std::make_shared<const PreparedValuation>(std::move(in))
+                             : std::make_shared<const PreparedValuation>(std::move(in), *before);
+  if (guard_reads_checked()) {
+    const PreparedValuation whole(after->in);
+    const std::shared_ptr<const ItemChildren> tree = after->children.made();
+    if (!(whole.book == after->book) || !(whole.sums == after->sums) || !(whole.lines == after->lines) ||
+        (tree && !(*tree == ItemChildren(after->in.items))))
+      return CommandError::database("database error: the write's state valued in part is not its valuation");
+  }
   note_valuation_of_write({file, std::move(is)}, after);
   const IssuedMoves moves = issued_moves(*before, *after);
   if (moves.empty()) return std::optional<IssuedChange>();
   return std::optional<IssuedChange>(change_shown(*before, *after, moves));
+}
+
+void note_valuations_at_begin(Connection& conn) {
+  // Only under the write lock, taken as the transaction began, is what this
+  // connection reads now the state the write will start from.
+  if (sqlite3_txn_state(conn.raw(), "main") != SQLITE_TXN_WRITE) return;
+  const std::string file = conn.file_path();
+  for (KeptValuationKey& kept : kept_states(file)) {
+    auto key = read_valuation_key(conn, kept.state.project_id);
+    if (!key.ok() || !(key.value() == kept.state)) continue;
+    if (auto valuation = kept_valuation(kept)) note_valuation_at_begin(std::move(kept), std::move(valuation));
+  }
 }
 
 void note_project_written_unvalued(Connection& conn, int32_t project_id) {

@@ -30,6 +30,7 @@ std::list<std::pair<KeptValuationKey, std::shared_ptr<const PreparedValuation>>>
 }
 // Each write runs on one thread from its BEGIN to its commit.
 thread_local std::vector<Noted> noted;
+thread_local std::vector<std::pair<KeptValuationKey, std::shared_ptr<const PreparedValuation>>> begun;
 std::atomic<bool> keeping{true};
 std::atomic<bool> checking{false};
 
@@ -62,6 +63,25 @@ std::shared_ptr<const PreparedValuation> kept_valuation(const KeptValuationKey& 
   return nullptr;
 }
 
+std::vector<KeptValuationKey> kept_states(const std::string& file) {
+  std::vector<KeptValuationKey> out;
+  if (!keeping) return out;
+  std::lock_guard lock(kept_mutex());
+  for (const auto& [k, valuation] : kept())
+    if (k.file == file) out.push_back(k);
+  return out;
+}
+
+void note_valuation_at_begin(KeptValuationKey key, std::shared_ptr<const PreparedValuation> valuation) {
+  begun.emplace_back(std::move(key), std::move(valuation));
+}
+
+std::optional<BegunValuation> valuation_at_begin(const std::string& file, int32_t project_id) {
+  for (const auto& [k, valuation] : begun)
+    if (k.file == file && k.state.project_id == project_id) return BegunValuation{k.state, valuation};
+  return std::nullopt;
+}
+
 void note_committed_valuation(KeptValuationKey key, std::shared_ptr<const PreparedValuation> valuation) {
   noted.push_back({std::move(key), std::move(valuation), true});
 }
@@ -77,9 +97,18 @@ void note_project_written(std::string file, int32_t project_id) {
        false});
 }
 
-void drop_valuation_notes() { noted.clear(); }
-void keep_valuations_of_write() { keep_noted(true); }
-void forget_valuations_of_write() { keep_noted(false); }
+void drop_valuation_notes() {
+  noted.clear();
+  begun.clear();
+}
+void keep_valuations_of_write() {
+  begun.clear();
+  keep_noted(true);
+}
+void forget_valuations_of_write() {
+  begun.clear();
+  keep_noted(false);
+}
 
 void set_guard_reads_checked(bool check) { checking = check; }
 bool guard_reads_checked() { return checking; }

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/valuation_cache.h"
 #include "domain/valuation/ledger.h"
@@ -26,6 +28,18 @@ struct KeptValuationKey {
 
 // The valuation kept for that state, if any.
 std::shared_ptr<const PreparedValuation> kept_valuation(const KeptValuationKey& key);
+// The states kept of projects of workspace `file`.
+std::vector<KeptValuationKey> kept_states(const std::string& file);
+
+// Notes, as a write begins, that the kept valuation of `key` is of the state
+// the write starts from, read on the write's own connection before it wrote;
+// and answers it for that project once the write is checked, if noted.
+void note_valuation_at_begin(KeptValuationKey key, std::shared_ptr<const PreparedValuation> valuation);
+struct BegunValuation {
+  ValuationKey state;
+  std::shared_ptr<const PreparedValuation> valuation;
+};
+std::optional<BegunValuation> valuation_at_begin(const std::string& file, int32_t project_id);
 
 // Notes, for the write in progress on this thread, the valuation of the
 // committed state it started from, of the state it leaves, or that it changed

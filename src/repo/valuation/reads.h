@@ -141,16 +141,24 @@ struct InputChanges {
   std::vector<int32_t> bills;
 };
 
+// A connection that reads the state before the write in progress, opened
+// when first asked for.
+using StateBeforeWrite = std::function<Result<Connection*>()>;
+
 // What the write in progress on `conn` moves of the project's applications
-// sent out, against `committed`, a connection that reads the state before the
-// write; none when it moves nothing. The one answer to whether a write moves
-// what an application sent out values: the whole project valued as the write
-// found it (kept from the last write this program committed to it, when that
-// is the state) and as it leaves it (read again only where `changes` says the
-// write wrote). Checks no access: the write path asks it of every write, for
-// the question the refusal carries.
-Result<std::optional<IssuedChange>> issued_change_of_write(Connection& committed, Connection& conn, int32_t project_id,
-                                                           const InputChanges& changes);
+// sent out; none when it moves nothing. The one answer to whether a write
+// moves what an application sent out values: the whole project valued as
+// the write found it (kept from the last write this program committed to it,
+// when that is the state, else read through `before_write`) and as it leaves
+// it (read again only where `changes` says the write wrote, the rest shared
+// with the state it found). Checks no access: the write path asks it of
+// every write, for the question the refusal carries.
+Result<std::optional<IssuedChange>> issued_change_of_write(const StateBeforeWrite& before_write, Connection& conn,
+                                                           int32_t project_id, const InputChanges& changes);
+// As a write begins, before it writes: which of the valuations kept of the
+// connection's workspace are of the state it starts from, so that a write
+// to one of those projects needs no second connection to know it.
+void note_valuations_at_begin(Connection& conn);
 // A write that changed the project without asking the above (a confirmed
 // one) leaves nothing kept of it for the next.
 void note_project_written_unvalued(Connection& conn, int32_t project_id);

@@ -15,8 +15,8 @@ int32_t contract_months(const Date& from, const Date& to) {
   return 12 * (to.year - from.year) + (to.month - from.month) + (to.day >= from.day ? 1 : 0);
 }
 
-Result<std::vector<QtyEdit>> time_related_edits(const std::vector<ValuationItem>& items, const Date& start,
-                                                const Date& completion, const Date& cutoff) {
+Result<std::vector<QtyEdit>> time_related_edits(const ItemList& items, const Date& start, const Date& completion,
+                                                const Date& cutoff) {
   // A completion before the start leaves no time to earn: every item stays at 0.
   const bool reversed = completion < start;
   const int32_t total = reversed ? 0 : contract_months(start, completion);

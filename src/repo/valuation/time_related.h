@@ -23,8 +23,8 @@ int32_t contract_months(const Date& from, const Date& to);
 
 // One applied-quantity edit per time-related item, in item order, its `qty`
 // the cumulative to date. Fails only when a product leaves the decimal range.
-Result<std::vector<QtyEdit>> time_related_edits(const std::vector<ValuationItem>& items, const Date& start,
-                                                const Date& completion, const Date& cutoff);
+Result<std::vector<QtyEdit>> time_related_edits(const ItemList& items, const Date& start, const Date& completion,
+                                                const Date& cutoff);
 
 // Fills the applied quantities of the application's time-related items and
 // answers how many were written; 0, with nothing written and no version

@@ -171,7 +171,7 @@ std::vector<ItemValue> ValuationViews::values_in_bills(const ValuationPeriod& cu
   std::vector<ValuationItem> items;
   items.reserve(inside.size());
   for (size_t n : inside) items.push_back(in_.items[n]);
-  const std::vector<ItemValue> some = item_values(items, current);
+  const std::vector<ItemValue> some = item_values(ItemList(std::move(items)), current);
   std::vector<ItemValue> values(in_.items.size());
   for (size_t k = 0; k < inside.size(); ++k) values[inside[k]] = some[k];
   return values;
