@@ -193,7 +193,9 @@ void BM_BoqPreview(benchmark::State& bench) {
   if (!wb.error.empty()) return bench.SkipWithError(wb.error.c_str());
   if (auto mean = mean_preview_seconds(bench, wb.path, process_cpu_seconds)) g_preview_cpu_seconds = *mean;
 }
-BENCHMARK(BM_BoqPreview)->Unit(benchmark::kMillisecond);
+// Several previews, so that the mean is not that of a process's first alone,
+// which also pays for the memory it asks the system for.
+BENCHMARK(BM_BoqPreview)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ---- the same book saved as .xls ----
 // LibreOffice saves the large workbook as .xls once (the case is skipped
