@@ -27,13 +27,7 @@ class MonitoredBus {
     std::filesystem::create_directories(dir);
     const auto socket = dir / "bus";
     const auto config = dir / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << socket.string()
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n";
+    write_bus_config(config, socket);
     // Its notes (a monitor came and went) are of no interest here.
     bus_ = spawn_process(
         {"sh", "-c", "exec dbus-daemon --config-file=\"$0\" --nofork --nopidfile 2>/dev/null", config.string()});

@@ -26,6 +26,18 @@ extern char** environ;
 
 namespace corvane::testing {
 
+// A session bus that listens on `socket`, activates nothing and lets every
+// call be watched.
+inline void write_bus_config(const std::filesystem::path& config, const std::filesystem::path& socket) {
+  std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>unix:path="
+                        << socket.string()
+                        << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                           "<allow own=\"*\"/></policy></busconfig>\n";
+}
+
 // Whether `ready` came true within a bound that only a daemon that never
 // comes up reaches; it is asked again every few milliseconds.
 template <class F>
@@ -106,13 +118,7 @@ class PrivateKeyring {
     }
     const auto socket = dir / "run" / "bus";
     const auto config = dir / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << socket.string()
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n";
+    write_bus_config(config, socket);
     bus_ = spawn_process({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile"});
     if (bus_ <= 0) return "dbus-daemon did not start";
     if (!wait_until([&] { return std::filesystem::exists(socket); })) return "the bus did not come up";
