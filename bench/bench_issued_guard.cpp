@@ -3,8 +3,10 @@
 // of the same project: counter x_load_boq is the write's time over
 // load_boq's, so the ratios show on any machine. A refused write carries
 // everything the question shows; a confirmed one is the same write sent
-// again, and is set beside that write on the contract whose applications
-// are all drafts, where nothing has gone out. And the writes that pass:
+// again with the fingerprint of its question (the question untimed), and is
+// set beside that write on the contract whose applications are all drafts,
+// where nothing has gone out. A refused change of the terms beside them.
+// And the writes that pass:
 // a quantity of an item the certificates value, which moves none of them,
 // and a rate of an item no application values while one is submitted, its
 // retention within its limit.
@@ -48,14 +50,26 @@ void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const 
   if (!b.check(bench)) return;
   const double load = load_boq_seconds(b);
   int n = 0;
-  const auto start = std::chrono::steady_clock::now();
+  double timed = 0;
   for (auto _ : bench) {
     const std::string value = std::to_string(++n % 50 + 100);
     JsonIn args = {{"projectId", b.project},
                    {"version", b.version},
                    {"edits", JsonIn::array({{{"itemId", item}, {"field", field}, {"value", value}}})}};
-    if (confirm) args["confirmIssued"] = true;
+    if (confirm) {
+      // The question first, untimed: the confirmed write carries its fingerprint back.
+      bench.PauseTiming();
+      const JsonIn asked = JsonIn::parse(call_command_text(b.state, "edit_boq_cells", args));
+      bench.ResumeTiming();
+      if (!asked.contains("error") || !asked["error"].contains("issued")) {
+        bench.SkipWithError(asked.dump().substr(0, 400).c_str());
+        break;
+      }
+      args["confirmIssued"] = asked["error"]["issued"]["fingerprint"];
+    }
+    const auto start = std::chrono::steady_clock::now();
     const std::string text = call_command_text(b.state, "edit_boq_cells", args);
+    timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (refused) {
       if (text.find("\"kind\":\"issued\"") == std::string::npos) {
         bench.SkipWithError(text.substr(0, 400).c_str());
@@ -69,9 +83,29 @@ void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const 
     }
     b.version = JsonIn::parse(text)["ok"]["version"].get<int32_t>();
   }
-  const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      std::max<int64_t>(1, bench.iterations());
-  bench.counters["x_load_boq"] = each / load;
+  bench.counters["x_load_boq"] = timed / std::max<int64_t>(1, bench.iterations()) / load;
+}
+
+// A change of the terms (the retention, each time another) that moves what
+// the submitted application shows: refused with the question's figures.
+void change_terms_refused(benchmark::State& bench, ValuationBench& b) {
+  if (!b.check(bench)) return;
+  const double load = load_boq_seconds(b);
+  JsonIn terms = JsonIn::parse(call_command_text(b.state, "get_terms", {{"projectId", b.project}}))["ok"];
+  int n = 0;
+  double timed = 0;
+  for (auto _ : bench) {
+    terms["retentionPct"] = "3." + std::to_string(++n % 50 + 10);
+    const JsonIn args = {{"projectId", b.project}, {"version", b.version}, {"terms", terms}};
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = call_command_text(b.state, "update_terms", args);
+    timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (text.find("\"kind\":\"issued\"") == std::string::npos) {
+      bench.SkipWithError(text.substr(0, 400).c_str());
+      break;
+    }
+  }
+  bench.counters["x_load_boq"] = timed / std::max<int64_t>(1, bench.iterations()) / load;
 }
 
 void BM_LoadBoq(benchmark::State& bench) {
@@ -89,6 +123,8 @@ void BM_RateOfAValuedItemRefused(benchmark::State& bench) {
   ValuationBench& b = contract<LastSent::Submitted>();
   edit_cells(bench, b, b.valued_item, "rate", false, true);
 }
+// The retention of the terms, refused with the question's figures.
+void BM_TermsRefused(benchmark::State& bench) { change_terms_refused(bench, contract<LastSent::Submitted>()); }
 // The same rate, confirmed.
 void BM_RateOfAValuedItemConfirmed(benchmark::State& bench) {
   ValuationBench& b = contract<LastSent::Submitted>();
@@ -131,6 +167,7 @@ void BM_RateOfAnUnvaluedItemWhileSubmitted(benchmark::State& bench) {
 BENCHMARK(BM_LoadBoq)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateOfAValuedItemRefused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateAtTheRetentionLimitRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TermsRefused)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateOfAValuedItemConfirmed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateAtTheRetentionLimitConfirmed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateOfAValuedItemNoneSent)->Unit(benchmark::kMillisecond);

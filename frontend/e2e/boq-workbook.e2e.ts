@@ -9,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   answerFileDialog,
   type Browser,
+  callConfirmed,
   callOk,
   enterShell,
   openProject,
@@ -28,6 +29,7 @@ let admin: { username: string; password: string };
 let projectId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const confirmedOk = <T>(name: string, args: Record<string, unknown>) => callConfirmed<T>(server, name, args);
 
 type Item = { id: number; ref: string; description: string; qty: string; rate: string; codes: Record<string, number> };
 type View = { version: number; bills: { id: number; no: string }[]; items: Item[] };
@@ -123,7 +125,7 @@ describe("BoQ workbook round trip", () => {
     await ok("transition_period", { periodId: period, version: await at(), action: "submit", on: "2025-02-05" });
     await ok("set_period_quantities", { periodId: period, version: await at(), edits: [certify("appr")] });
     await ok("transition_period", { periodId: period, version: await at(), action: "certify", on: "2025-02-10" });
-    await ok("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a.id, field: "rate", value: "9" }], confirmIssued: true });
+    await confirmedOk("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a.id, field: "rate", value: "9" }] });
     await p.getByRole("button", { name: "Reload", exact: true }).click();
     await expect.poll(() => cell(a.id, "rate").textContent()).toBe("9.00");
     await action("Update from workbook");

@@ -20,6 +20,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   addBillWithItem,
   type Browser,
+  callConfirmed,
   callOk,
   chooseMenu,
   enterShell,
@@ -46,6 +47,7 @@ let l1 = 0;
 let eng1 = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const confirmedOk = <T>(name: string, args: Record<string, unknown>) => callConfirmed<T>(server, name, args);
 const at = () => ok<number>("project_version_of", { projectId });
 const rateOf = async (id: number) =>
   (await ok<{ items: { id: number; ref: string; rate: string; billId: number }[] }>("load_boq", { projectId })).items.find((i) => i.id === id)!;
@@ -287,7 +289,7 @@ describe("writers of certified items", () => {
     const p = page();
     // The retention held at its limit, a share of the contract sum: whatever moves the sum moves No. 2.
     const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
-    await ok("update_terms", { projectId, version: await at(), terms: { ...terms, retentionPct: "10", retentionLimitPct: "1" }, confirmIssued: true });
+    await confirmedOk("update_terms", { projectId, version: await at(), terms: { ...terms, retentionPct: "10", retentionLimitPct: "1" } });
     const title = () => asked().getAttribute("aria-label");
     const MOVES = `The change moves an application already sent out: ${SUBMITTED} `;
     const applied = async () => (await ok<{ periods: { no: number; applied: string }[] }>("list_periods", { projectId })).periods.find((x) => x.no === 2)!.applied;
@@ -320,7 +322,7 @@ describe("writers of certified items", () => {
 
     // The first baseline is the contract one; a later one, of a BoQ moved on, made the contract one fixes the sum at its total.
     await ok("create_baseline", { projectId, name: "Contract" });
-    await ok("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a3, field: "rate", value: "900" }], confirmIssued: true });
+    await confirmedOk("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a3, field: "rate", value: "900" }] });
     await ok("create_baseline", { projectId, name: "Tender" });
     await openWindow(p, "codes");
     await p.getByTestId("codes-window").getByRole("tab", { name: "Baselines", exact: true }).click();

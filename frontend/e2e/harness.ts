@@ -17,7 +17,7 @@ const VIEWPORT = { width: 1280, height: 800 };
 
 export interface Envelope {
   ok?: unknown;
-  error?: { kind: string; message: string };
+  error?: { kind: string; message: string; issued?: { fingerprint?: string } };
   rejected?: string;
 }
 
@@ -158,6 +158,17 @@ export async function seedWorkspace(server: Server, admin = { name: "Ada Admin",
 // A command's answer; any other envelope fails the test with the command's name.
 export async function callOk<T>(server: Server, name: string, args: unknown = {}): Promise<T> {
   const r = await server.call(name, args);
+  if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
+  return r.ok as T;
+}
+
+// A write that may move figures sent out, answered "Change" as the window
+// does: sent plain, then, when refused with kind "issued", sent again with
+// the fingerprint of the change the refusal named.
+export async function callConfirmed<T>(server: Server, name: string, args: Record<string, unknown>): Promise<T> {
+  const r = await server.call(name, args);
+  const fingerprint = r.error?.kind === "issued" ? r.error.issued?.fingerprint : undefined;
+  if (fingerprint) return callOk<T>(server, name, { ...args, confirmIssued: fingerprint });
   if (!("ok" in r)) throw new Error(`${name}: ${JSON.stringify(r)}`);
   return r.ok as T;
 }

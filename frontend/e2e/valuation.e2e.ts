@@ -18,6 +18,7 @@ import {
   addViewerMember,
   answerFileDialog,
   type Browser,
+  callConfirmed,
   callOk,
   chooseMenu,
   enterShell,
@@ -40,6 +41,7 @@ let projectId = 0;
 let itemId = 0;
 
 const ok = <T>(name: string, args: unknown = {}) => callOk<T>(server, name, args);
+const confirmedOk = <T>(name: string, args: Record<string, unknown>) => callConfirmed<T>(server, name, args);
 type Periods = { periods: { id: number; no: number; status: string; certified: string | null; paid: string; outstanding: string }[]; nextCutoff: string };
 
 beforeAll(async () => {
@@ -128,11 +130,10 @@ describe("payment applications", () => {
     // issued, in the window and on the dashboard.
     const issuedJ = () => p.locator('[data-testid="certificate-lines"] tr[data-line="J"] td').nth(3).textContent();
     expect(await issuedJ()).toBe("3,750.00");
-    await ok("edit_boq_cells", {
+    await confirmedOk("edit_boq_cells", {
       projectId,
       version: await ok<number>("project_version_of", { projectId }),
       edits: [{ itemId, field: "rate", value: "1400" }],
-      confirmIssued: true,
     });
     const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
     await ok("update_terms", { projectId, version: await ok<number>("project_version_of", { projectId }), terms: { ...terms, retentionPct: "2", vatPct: "5" } });
@@ -219,14 +220,15 @@ describe("payment applications", () => {
     expect(existsSync(calendar)).toBe(true);
 
     // A submitted application's certified side is still being worked on: the
-    // calendar and the payment log add its J in only once it is certified.
+    // calendar and the payment log show and add its J only once it is certified.
     const second = await ok<number>("start_next_period", { projectId, version: await v(), cutoff: null });
     await ok("set_period_quantities", { periodId: second, version: await v(), edits: [{ itemId, which: "sub", qty: "6", thisPeriod: null, pct: null }] });
     await ok("transition_period", { periodId: second, version: await v(), action: "submit", on: null });
     expect((await periods()).periods[1].certified).not.toBe("0.00");
     await p.getByRole("toolbar", { name: "Calendar actions" }).getByTitle("Refresh").click();
     const secondRow = p.locator('[data-testid="calendar"] tr[data-no="2"] td');
-    await expect.poll(() => secondRow.nth(4).textContent()).toBe("0.00");
+    await expect.poll(() => secondRow.nth(2).textContent()).toBe("Submitted");
+    expect(await secondRow.nth(4).textContent()).toBe("");
     expect(await p.getByTestId("calendar-total").locator("td").nth(4).textContent()).toBe("3,750.00");
     await openWindow(p, "payment_log");
     await p.locator('[data-testid="payment-status"] tr[data-no="2"]').waitFor();

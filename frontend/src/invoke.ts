@@ -24,7 +24,8 @@ let transport: Transport | null = null;
 
 // Asks the user about a write the back end refused because it would move
 // what an application already sent out values; true sends it again,
-// confirmed. Set by the shell once it can show the question.
+// confirmed for the change the question showed (its fingerprint). Set by the
+// shell once it can show the question.
 export type IssuedAsker = (refusal: CommandError) => Promise<boolean>;
 let askIssued: IssuedAsker | null = null;
 
@@ -53,10 +54,15 @@ export async function invoke<T>(name: string, args: unknown): Promise<T> {
   if ("error" in answer) {
     watchers.forEach((fn) => fn(name, answer.error));
     // Every writer gets the question this way, so none can forget to ask.
+    // The answer names the change the question showed: where the write
+    // would now move something else (another write landed in between), the
+    // back end refuses it again with the new figures, and the user is asked
+    // about those.
     const sent = (args ?? {}) as Record<string, unknown>;
-    if (answer.error.kind === "issued" && askIssued && sent.confirmIssued !== true) {
+    const fingerprint = answer.error.issued?.fingerprint;
+    if (answer.error.kind === "issued" && askIssued && fingerprint) {
       if (!(await askIssued(answer.error))) throw new ChangeDeclined(answer.error, null);
-      return invoke<T>(name, { ...sent, confirmIssued: true });
+      return invoke<T>(name, { ...sent, confirmIssued: fingerprint });
     }
     throw new CommandFailure(answer.error, null);
   }

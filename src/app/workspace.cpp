@@ -277,6 +277,8 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const fs::p
     copy = p;
   }
   if (auto e = run_migrations(c)) return WorkspaceError::migration(e->text());
+  // The guard watches the schema as it now stands.
+  if (c.write_guard_armed()) c.arm_write_guard();
   if (copy) {
     auto st = c.prepare("INSERT INTO backups (path, kind, created_at) VALUES (?1, 'pre-migration', ?2)");
     if (!st.ok()) return WorkspaceError::database(c.last_error());

@@ -80,7 +80,8 @@ struct CommandSpec {
 };
 
 // The argument by which a call sent again after its user answered "Change"
-// to the question a refused write raised says so. It belongs to the call, not
+// to the question a refused write raised says so: the fingerprint the
+// refusal carried (`issued.fingerprint`). It belongs to the call, not
 // to the command: the dispatcher takes it from any command's arguments before
 // the command's own record reads them, and sets the confirmation
 // (util/write_confirmation.h) for that body.

@@ -58,7 +58,8 @@ std::atomic<int> g_async_running{0};
 std::mutex g_async_mu;
 std::condition_variable g_async_cv;
 
-Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, TextForm form, bool confirmed) {
+Envelope run_command(AppState& state, const CommandSpec& spec, std::any& args, TextForm form,
+                     const std::optional<std::string>& confirmed) {
   CommandContext ctx{state};
   ctx.form = form;
   // The call's answer to the question of figures sent out, for this body's
@@ -227,17 +228,17 @@ bool dispatch_command(AppState& state, std::string_view name, const JsonIn& args
   }
   // The answer to the question is the call's, whatever the command: taken
   // out before the command's own record reads the rest.
-  bool confirmed = false;
+  std::optional<std::string> confirmed;
   const JsonIn* own = &args;
   JsonIn without;
   if (args.is_object()) {
     if (auto it = args.find(std::string(kConfirmIssuedKey)); it != args.end()) {
-      std::optional<bool> answer;
-      if (auto e = Codec<std::optional<bool>>::read(*it, answer)) {
+      // The fingerprint the question showed, never a bare yes: an answer
+      // confirms the one change it was asked about.
+      if (auto e = Codec<std::optional<std::string>>::read(*it, confirmed)) {
         respond({Envelope::Kind::Rejected, args_detail::rejection_prefix(kConfirmIssuedKey, spec->name) + *e});
         return true;
       }
-      confirmed = answer.value_or(false);
       without = args;
       without.erase(std::string(kConfirmIssuedKey));
       own = &without;

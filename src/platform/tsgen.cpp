@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
          "  currentVersion?: number;\n  issued?: "
       << issued << ";\n}\n\n";
   out << "// The answer to the question a write that would move figures sent out raised:\n"
-      << "// true sends the write again, confirmed. Every command that writes takes it.\n"
-      << "export interface ConfirmIssued {\n  " << kConfirmIssuedKey << "?: boolean;\n}\n\n";
+      << "// the fingerprint of the change it showed sends the write again, confirmed for\n"
+      << "// that change alone. Every command that writes takes it.\n"
+      << "export interface ConfirmIssued {\n  " << kConfirmIssuedKey << "?: string;\n}\n\n";
   for (const auto& d : types.declarations()) out << d << "\n";
   // Every enumeration above by name, so the front end can hold each to a
   // label table.

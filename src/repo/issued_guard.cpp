@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/migrations.h"
 #include "repo/common/holds_quantity.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
@@ -80,6 +81,13 @@ constexpr const char* kReadSchema =
 #undef CVZ_READ_ALL
 #undef CVZ_READ_BILL
 #undef CVZ_READ_TRIGGER
+
+// A row of the contract baseline written: `row` is the side (OLD or NEW) whose baseline is looked at.
+#define CVZ_WATCH_CONTRACT_ROWS(name, when, row)                                                                    \
+  "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_rows_" name " AFTER " when " ON main.baseline_items "    \
+  "WHEN EXISTS (SELECT 1 FROM baselines b WHERE b.id = " row ".baseline_id AND b.is_contract = 1 "                  \
+  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) "          \
+  "SELECT project_id FROM baselines WHERE id = " row ".baseline_id; END;"
 
 // Every trigger first marks the write as one the guard must check before
 // the database lets it commit (guarded_write(), util/sqlite.h).
@@ -142,7 +150,20 @@ constexpr const char* kWatchSchema =
     "(NEW.project_id); END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_delete AFTER DELETE ON main.baselines "
     "WHEN OLD.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
-    "(OLD.project_id); END;";
+    "(OLD.project_id); END;"
+    // The contract baseline's rows are its sum: rewriting them (a merge that
+    // forces them) moves what the applications show as any write does.
+    CVZ_WATCH_CONTRACT_ROWS("insert", "INSERT", "NEW") CVZ_WATCH_CONTRACT_ROWS("update_old", "UPDATE", "OLD")
+        CVZ_WATCH_CONTRACT_ROWS("update_new", "UPDATE", "NEW") CVZ_WATCH_CONTRACT_ROWS("delete", "DELETE", "OLD")
+    // The project's currency labels every figure a submitted application shows.
+    "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_currency AFTER UPDATE OF currency ON main.projects "
+    "WHEN OLD.currency IS NOT NEW.currency "
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.id); END;"
+    // A certificate reopened is what a later application counts as certified before it.
+    "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_reopen AFTER UPDATE OF status ON main.periods "
+    "WHEN OLD.status IN ('certified', 'paid') AND NEW.status NOT IN ('certified', 'paid') "
+    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;";
+#undef CVZ_WATCH_CONTRACT_ROWS
 
 // Made by the last of the statements below: a connection that has it has them all.
 constexpr const char* kWatchReady =
@@ -261,26 +282,50 @@ Status refuse_new_headings(Connection& conn) {
                                "; it cannot become a heading.");
 }
 
+// Lays down the notes and, where the tables watched are there, the triggers
+// that fill them; once made, they stay for the connection's life.
+Status lay_down_watch(Connection& conn) {
+  // The notes first: the check reads them whether or not there is anything to watch yet.
+  CVZ_TRY_STATUS(conn.exec(kNotesSchema));
+  CVZ_TRY_ASSIGN(Statement tables, conn.query(kWatchedTables));
+  CVZ_TRY_STATUS(tables.expect_row());
+  const bool watched = tables.boolean(0);
+  tables.reset();
+  if (!watched) return {};
+  CVZ_TRY_STATUS(conn.exec(kWatchSchema));
+  return conn.exec(kReadSchema);
+}
+
+Result<bool> watch_laid_down(Connection& conn) {
+  CVZ_TRY_ASSIGN(Statement ready, conn.query(kWatchReady));
+  CVZ_TRY_STATUS(ready.expect_row());
+  return ready.boolean(0);
+}
+
 }  // namespace
+
+void arm_issued_figures(Connection& conn) {
+  // Only on the build's own schema: an older one is migrated first, by
+  // statements the triggers were not written for, and armed again after.
+  int64_t schema = 0;
+  {
+    auto st = conn.prepare("PRAGMA user_version");
+    if (!st.ok()) return;
+    bool row = false;
+    if (st->step_raw(row) || !row) return;
+    schema = st->int64(0);
+  }
+  if (schema != kSchemaVersion) return;
+  auto made = watch_laid_down(conn);
+  // Any failure here leaves the watch to the connection's first guarded write.
+  if (made.ok() && !made.value()) (void)lay_down_watch(conn);
+}
 
 Status watch_issued_figures(Connection& conn) {
   drop_valuation_notes();
   note_valuations_at_begin(conn);
-  CVZ_TRY_ASSIGN(Statement ready, conn.query(kWatchReady));
-  CVZ_TRY_STATUS(ready.expect_row());
-  const bool made = ready.boolean(0);
-  ready.reset();
-  if (!made) {
-    // The notes first: the check reads them whether or not there is anything to watch yet.
-    CVZ_TRY_STATUS(conn.exec(kNotesSchema));
-    CVZ_TRY_ASSIGN(Statement tables, conn.query(kWatchedTables));
-    CVZ_TRY_STATUS(tables.expect_row());
-    const bool watched = tables.boolean(0);
-    tables.reset();
-    if (!watched) return {};
-    CVZ_TRY_STATUS(conn.exec(kWatchSchema));
-    return conn.exec(kReadSchema);
-  }
+  CVZ_TRY_ASSIGN(const bool made, watch_laid_down(conn));
+  if (!made) return lay_down_watch(conn);
   // Writes of the valuation's reads alone leave notes the check never reads.
   for (const char* sql : kForgetReads) CVZ_TRY_STATUS(conn.execute(sql));
   // Notes a write outside this path left behind are not this write's.
@@ -303,10 +348,6 @@ Status check_issued_figures(Connection& conn) {
     CVZ_TRY_ASSIGN(Statement st, conn.query(kProjectsSentOut));
     CVZ_TRY_STATUS(for_each_row(st, [&] { projects.push_back(st.int32(0)); }));
   }
-  if (IssuedChangeConfirmation::confirmed()) {
-    for (const int32_t project : projects) note_project_written_unvalued(conn, project);
-    return forget_notes(conn);
-  }
   // Each project a noted change reaches that has an application sent out is
   // valued whole as committed and as written: one answer, whatever the write.
   InputChanges changes;
@@ -327,12 +368,28 @@ Status check_issued_figures(Connection& conn) {
     }
     return &*committed;
   };
+  // Everything the write moves, in every project it reaches, is one
+  // question: the confirmation the call carries lets it through only when
+  // it names this very change, valued now under the write lock.
+  IssuedChange moved;
   for (const int32_t project : projects) {
     auto change = issued_change_of_write(before_write, conn, project, changes);
     // A project this write made or deleted is no one's question.
     if (!change.ok() && change.error().kind == ErrorKind::NotFound) continue;
     if (!change.ok()) return std::move(change).error();
-    if (change.value()) return refusal(*change.value());
+    if (!change.value()) continue;
+    IssuedChange& c = *change.value();
+    for (MovedItem& i : c.items) moved.items.push_back(std::move(i));
+    for (ShiftedApplication& a : c.applications) moved.applications.push_back(std::move(a));
+    if (c.currency) {
+      moved.currency = std::move(c.currency);
+      moved.new_currency = std::move(c.new_currency);
+    }
+  }
+  if (!moved.items.empty() || !moved.applications.empty()) {
+    moved.fingerprint = change_fingerprint(to_json_text(moved));
+    const std::optional<std::string>& confirmed = IssuedChangeConfirmation::confirmed();
+    if (!confirmed || *confirmed != moved.fingerprint) return refusal(moved);
   }
   return forget_notes(conn);
 }

@@ -53,7 +53,7 @@ void issued_write_ended(bool committed) {
 }
 
 const bool kIssuedGuardInstalled = [] {
-  install_write_guard({&watch_issued_figures, &check_issued_figures, &issued_write_ended});
+  install_write_guard({&arm_issued_figures, &watch_issued_figures, &check_issued_figures, &issued_write_ended});
   return true;
 }();
 

@@ -55,8 +55,12 @@ Status raise_project_version_only(Connection& conn, int32_t project_id);
 // terms it changes in ways that can move what an application values; before
 // that transaction commits, a write that moves what a submitted, certified
 // or paid application values is refused with kind `issued`, which names what
-// moves, unless the command confirmed it (util/write_confirmation.h). A
-// write inside another's transaction leaves both steps to the outermost one.
+// moves, unless the command confirmed that very change by the fingerprint
+// its question carried (util/write_confirmation.h). A write inside another's
+// transaction leaves both steps to the outermost one. What the guard watches
+// with is laid down as the connection is armed, once its schema is the
+// build's own, so that a first write around the guard is refused too.
+void arm_issued_figures(Connection& conn);
 Status watch_issued_figures(Connection& conn);
 Status check_issued_figures(Connection& conn);
 // Whether the guard is installed as the connections' write guard.

@@ -239,7 +239,12 @@ Connection& Connection::operator=(Connection&& o) noexcept {
 Connection::~Connection() { close(); }
 
 void Connection::arm_write_guard() {
-  if (!db_ || marks_) return;
+  if (!db_) return;
+  if (!marks_) arm_marks();
+  if (g_write_guard.arm) g_write_guard.arm(*this);
+}
+
+void Connection::arm_marks() {
   marks_ = std::make_unique<GuardMarks>();
   GuardMarks* marks = marks_.get();
   sqlite3_create_function_v2(

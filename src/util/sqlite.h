@@ -122,8 +122,12 @@ using BusyWords = std::function<std::optional<CommandError>(Connection&)>;
 // when they are opened (app/pool.h). A write the guard watches marks itself
 // with the SQL function guarded_write() (its triggers call it): the database
 // then refuses the transaction's commit until `check` has passed, so a COMMIT
-// sent around Transaction is refused too.
+// sent around Transaction is refused too. `arm`, run as a connection is
+// armed (and again once its schema is brought up to date), lays down what
+// the guard watches with, so that the database refuses an unguarded commit
+// from the connection's first statement on.
 struct WriteGuard {
+  void (*arm)(Connection&) = nullptr;
   Status (*begin)(Connection&) = nullptr;
   Status (*check)(Connection&) = nullptr;
   void (*ended)(bool committed) = nullptr;
@@ -200,7 +204,9 @@ class Connection {
   // Puts the process's write guard on this connection for its life: every
   // write transaction it begins passes the guard from then on, and a write
   // statement stepped outside a transaction runs in a transaction of its
-  // own, as with a write check.
+  // own, as with a write check. Called again on an armed connection (its
+  // schema laid down or migrated since), it lays the guard's watch down
+  // again for the schema as it now stands.
   void arm_write_guard();
   bool write_guard_armed() const { return marks_ != nullptr; }
   // Ends the outermost write transaction: the guard's check, then COMMIT;
@@ -215,6 +221,7 @@ class Connection {
     bool unchecked = false;  // a write the guard watches waits for its check
   };
   void clear_cache();
+  void arm_marks();
   Status guard_begin();
   void guard_ended(bool committed);
   sqlite3* db_ = nullptr;

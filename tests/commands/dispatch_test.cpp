@@ -74,8 +74,9 @@ TEST(Dispatch, ArgumentsAreCheckedBeforeTheSession) {
       // The first bad argument in declaration order wins.
       {"update_bill", R"({"version":"x"})",
        "invalid args `billId` for command `update_bill`: command update_bill missing required key billId"},
-      // The answer to the question belongs to any call, and is a flag.
-      {"project_version_of", R"({"projectId":1,"confirmIssued":"yes"})",
+      // The answer to the question belongs to any call, and names the
+      // change it confirms by its fingerprint: a bare yes is no answer.
+      {"project_version_of", R"({"projectId":1,"confirmIssued":true})",
        "invalid args `confirmIssued` for command `project_version_of`: "},
   };
   for (const auto& c : cases) {

@@ -670,7 +670,7 @@ TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUnti
          cell(terms, 0, "retention_limit_pct_s") = 1000000;
        },
        {},
-       R"([{"no":3,"amount":"280.00","newAmount":"144.00","values":[],"lines":[]}])"},
+       R"([{"no":3,"amount":"280.00","newAmount":"144.00","values":[],"lines":[["e","0.00","136.00"]]}])"},
       {"a variation's item made a contract item",
        [&](CvzSnapshot& snap) {
          edit(snap, "boq_items", extra, {{"variation_id", nullptr}});
@@ -710,6 +710,80 @@ TEST_F(CvzMergeIssued, AFileThatMovesWhatASubmittedApplicationShowsIsRefusedUnti
   const Envelope taken = merge(snap, true);
   ASSERT_TRUE(is_ok(taken)) << message_of(taken);
   EXPECT_EQ(scalar("SELECT retention_pct_s FROM project_settings WHERE project_id = ?1", project), "200000");
+}
+
+// What feeds a submitted application's figures besides the items is met by
+// the question too: the contract baseline's rows forced in from a file (its
+// sum caps the retention), the project's currency (its figures' label) and
+// a certificate reopened (what it counts as certified before it). Each asks,
+// changing nothing, and goes through once confirmed.
+TEST_F(CvzMergeIssued, TheBaselineRowsTheCurrencyAndAReopenedCertificateAsk) {
+  set_rates({.retention = "10", .limit = "1"});
+  ASSERT_TRUE(is_ok(call("create_baseline", {{"projectId", project}, {"name", "Contract"}})));
+  const std::string baseline = scalar("SELECT uuid FROM baselines WHERE project_id = ?1", project);
+  const std::string code = scalar("SELECT code FROM projects WHERE id = ?1", project);
+  const auto contract_sum = [&] {
+    return scalar(
+        "SELECT SUM(i.amount_c) FROM baseline_items i JOIN baselines b ON b.id = i.baseline_id "
+        "WHERE b.project_id = ?1 AND b.is_contract = 1",
+        project);
+  };
+  ASSERT_EQ(contract_sum(), "120000");
+  using Write = std::function<Envelope(bool confirm)>;
+  struct Case {
+    const char* name;
+    Write write;
+    std::function<std::string()> done;  // what the write, gone through, shows
+    std::string done_shows;
+  };
+  const auto confirmed = [](JsonIn args, bool confirm) {
+    if (confirm) args["confirmIssued"] = true;
+    return args;
+  };
+  const std::vector<Case> cases = {
+      {"the contract baseline's rows forced in from a file",
+       [&](bool confirm) {
+         auto snap = snapshot();
+         TableData& rows = snap.tables.at("baseline_items");
+         for (size_t r = 0; r < rows.rows.size(); ++r) {
+           cell(rows, r, "rate_s") = cell(rows, r, "rate_s").get<int64_t>() * 2;
+           cell(rows, r, "amount_c") = cell(rows, r, "amount_c").get<int64_t>() * 2;
+         }
+         cell(snap.tables.at("baselines"), 0, "total_c") = 240000;
+         cell(snap.tables.at("baselines"), 0, "updated_at") = kLater;
+         return run("merge_cvz", confirmed({{"path", save(snap).string()}, {"projectId", project}, {"force", {baseline}}},
+                                           confirm));
+       },
+       contract_sum, "240000"},
+      {"the project's currency",
+       [&](bool confirm) {
+         JsonIn input = project_input(code);
+         input["currency"] = "USD";
+         return run("update_project", confirmed({{"id", project}, {"input", input}}, confirm));
+       },
+       [&] { return scalar("SELECT currency FROM projects WHERE id = ?1", project); }, "USD"},
+      {"the certified No. 2 reopened",
+       [&](bool confirm) {
+         return run("transition_period",
+                    confirmed({{"periodId", periods[1]}, {"action", "reopen"}, {"on", "2026-05-01"}}, confirm));
+       },
+       [&] { return scalar("SELECT status FROM periods WHERE id = ?1", periods[1]); }, "submitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rows = workspace_rows();
+    const int32_t v = version();
+    const Envelope refused = c.write(false);
+    ASSERT_EQ(kind_of(refused), "issued") << refused.to_json().dump();
+    std::vector<int> named;
+    for (const auto& a : refused.value["issued"]["applications"]) named.push_back(a["no"].get<int>());
+    EXPECT_EQ(named, std::vector<int>{3}) << refused.to_json().dump();
+    EXPECT_EQ(version(), v);
+    EXPECT_EQ(workspace_rows(), rows);
+    const Envelope taken = c.write(true);
+    ASSERT_TRUE(is_ok(taken)) << taken.to_json().dump();
+    EXPECT_EQ(c.done(), c.done_shows);
+  }
 }
 
 // What a merge leaves as this workspace has it, it says: a sub-item the

@@ -47,7 +47,19 @@ class WorkspaceFixture : public ::testing::Test {
 
   void TearDown() override { close_workspace_db(state); }
 
-  Envelope call(std::string name, JsonIn args = JsonIn::object()) { return call_command(state, name, args); }
+  // `confirmIssued: true` answers "Change" to the question, as the window
+  // does: the call goes plain, and where it is refused with kind "issued" it
+  // goes again carrying the fingerprint of the change the refusal named.
+  Envelope call(std::string name, JsonIn args = JsonIn::object()) {
+    auto yes = args.is_object() ? args.find("confirmIssued") : args.end();
+    if (!args.is_object() || yes == args.end() || !yes->is_boolean()) return call_command(state, name, args);
+    const bool answer = yes->get<bool>();
+    args.erase("confirmIssued");
+    Envelope first = call_command(state, name, args);
+    if (!answer || first.kind != Envelope::Kind::Error || first.value.value("kind", "") != "issued") return first;
+    args["confirmIssued"] = first.value["issued"]["fingerprint"];
+    return call_command(state, name, args);
+  }
 
   // A connection of the open workspace, for arranging rows and reading them back.
   PooledConnection db() {
@@ -66,22 +78,33 @@ class WorkspaceFixture : public ::testing::Test {
       ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
       return;
     }
-    const IssuedChangeConfirmation confirmed(true);
-    auto tx = Transaction::immediate(conn.get());
-    ASSERT_TRUE(tx.ok()) << sql << ": " << tx.error().message;
-    auto r = conn->exec(sql);
+    const Status r = confirmed([&]() -> Status {
+      CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(conn.get()));
+      CVZ_TRY_STATUS(conn->exec(sql));
+      return tx.commit();
+    });
     ASSERT_TRUE(r.ok()) << sql << ": " << r.error().message;
-    auto committed = tx->commit();
-    ASSERT_TRUE(committed.ok()) << sql << ": " << committed.error().message;
   }
 
   template <class... A>
   int32_t insert(const std::string& sql, const A&... args) {
     auto conn = db();
-    const IssuedChangeConfirmation confirmed(true);
-    auto r = conn->execute(sql, args...);
+    const Status r = confirmed([&] { return conn->execute(sql, args...); });
     EXPECT_TRUE(r.ok()) << sql << ": " << (r.ok() ? "" : r.error().message);
     return static_cast<int32_t>(conn->last_insert_rowid());
+  }
+
+  // A write of the test's own, answered "Change" where the guard asks:
+  // run once, and where refused with kind "issued" (which rolled it back)
+  // run again confirmed for the change the refusal named.
+  template <class Write>
+  static Status confirmed(const Write& write) {
+    Status first = write();
+    if (first.ok() || first.error().kind != ErrorKind::Issued) return first;
+    const auto named = nlohmann::json::parse(first.error().details, nullptr, false);
+    if (named.is_discarded() || !named.contains("fingerprint")) return first;
+    const IssuedChangeConfirmation answer(named["fingerprint"].get<std::string>());
+    return write();
   }
 
   // The first column of the first row as text ("NULL" for null).

@@ -3,13 +3,17 @@
 // retention held at its limit, a share of the contract sum, so a write that
 // moves the sum moves its amount due though it values no item the write
 // touches. Each road is refused with kind "issued" when the call does not
-// confirm it, changing nothing; confirmed, it goes through whatever its
-// command's own arguments are, and the application then shows the amount
-// the question named.
+// confirm it, changing nothing; confirmed for a change that another write
+// has since moved on, it is refused again with the new figures; confirmed
+// for the change its question named, it goes through whatever its command's
+// own arguments are, and the application then shows the amount the
+// question named.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/pool.h"
 #include "commands/command_error.h"
 #include "repo/valuation/kept_valuations.h"
 #include "support/valuation_fixture.h"
@@ -41,12 +45,14 @@ class ConfirmedRoadsTest : public ValuationFixture {
     EXPECT_TRUE(is_ok(e)) << e.to_json().dump();
     return e.value;
   }
-  // A call at the project's version, confirmed or not.
+  // A call at the project's version, confirmed or not: with `answer_`, for
+  // the change of that fingerprint; else for the change its question names.
   Envelope run(const std::string& name, JsonIn args, bool confirm = false, bool versioned = true) {
     if (versioned) args["version"] = version();
-    if (confirm) args["confirmIssued"] = true;
+    if (confirm) args["confirmIssued"] = answer_ ? JsonIn(*answer_) : JsonIn(true);
     return call(name, args);
   }
+  std::optional<std::string> answer_;
   // The amount due the list shows for the submitted application.
   std::string shown() {
     const Json view = periods_view();
@@ -234,9 +240,37 @@ TEST_F(ConfirmedRoadsTest, EveryRoadIsAskedAndGoesThroughConfirmedToTheAmountNam
     EXPECT_EQ(version(), v);
     EXPECT_EQ(periods_view().dump(), list.dump());
 
+    const std::string asked = plain.value["issued"]["fingerprint"].get<std::string>();
+
+    // Another write lands between the question and the answer: the answer
+    // confirms the change it was shown, not the one the write now makes.
+    Json terms = call("get_terms", {{"projectId", project}}).value;
+    terms["retentionLimitPct"] = "5.5";
+    ok(run("update_terms", {{"projectId", project}, {"terms", terms}}, true));
+    const int32_t between = version();
+    const std::string moved_on = shown();
+    ASSERT_NE(moved_on, was);
+    answer_ = asked;
+    const Envelope stale = write(true);
+    ASSERT_EQ(kind_of(stale), "issued") << stale.to_json().dump();
+    const std::string asked_again = stale.value["issued"]["fingerprint"].get<std::string>();
+    EXPECT_NE(asked_again, asked);
+    named.clear();
+    for (const auto& app : stale.value["issued"]["applications"])
+      if (app["periodId"] == submitted) {
+        EXPECT_EQ(app["amount"], moved_on);
+        named = app["newAmount"].get<std::string>();
+      }
+    ASSERT_FALSE(named.empty()) << stale.to_json().dump();
+    EXPECT_EQ(version(), between);
+    EXPECT_EQ(shown(), moved_on);
+
+    // The same answer to the new question, nothing between: it goes through.
+    answer_ = asked_again;
     const Envelope confirmed = write(true);
+    answer_.reset();
     ASSERT_TRUE(is_ok(confirmed)) << confirmed.to_json().dump();
-    EXPECT_GT(version(), v);
+    EXPECT_GT(version(), between);
     EXPECT_EQ(shown(), named);
   }
 }
@@ -267,24 +301,31 @@ TEST_F(ConfirmedRoadsTest, AWriteOutsideTheWritePathMeetsTheGuardAndACommitAroun
        "database"},
       {"the engine's own commit of a statement", [&](Connection& c) { return c.exec(update); }, "database"},
   };
-  auto conn = db();
-  {
-    // The guard watches a connection from its first write on.
-    auto tx = Transaction::immediate(conn.get());
-    ASSERT_TRUE(tx.ok());
-    ASSERT_TRUE(tx->commit().ok());
-  }
+  // Each road is the first write of a connection just opened, as the pool
+  // opens one: the guard is armed with the connection, not by a first
+  // guarded write.
+  const auto fresh = [&] {
+    Connection c;
+    EXPECT_FALSE(Connection::open(workspace_path.string(), false, c));
+    EXPECT_FALSE(init_connection(c));
+    return c;
+  };
   for (const Road& road : roads) {
     SCOPED_TRACE(road.name);
-    const Status written = road.write(conn.get());
+    Connection conn = fresh();
+    const Status written = road.write(conn);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(std::string(error_kind_name(written.error().kind)), road.kind) << written.error().message;
-    if (conn->in_transaction()) (void)conn->exec("ROLLBACK");
+    if (conn.in_transaction()) (void)conn.exec("ROLLBACK");
     EXPECT_EQ(scalar("SELECT rate_s FROM boq_items WHERE id = ?1", b), rate);
   }
-  // Confirmed, the write path's own roads go through.
-  const IssuedChangeConfirmation confirmed(true);
-  EXPECT_TRUE(conn->execute(update).ok());
+  // Confirmed for the change its refusal named, the write path's own roads go through.
+  Connection conn = fresh();
+  const Status refused = conn.execute(update);
+  ASSERT_FALSE(refused.ok());
+  const Json named = Json::parse(refused.error().details);
+  const IssuedChangeConfirmation confirmed(named["fingerprint"].get<std::string>());
+  EXPECT_TRUE(conn.execute(update).ok());
   EXPECT_NE(scalar("SELECT rate_s FROM boq_items WHERE id = ?1", b), rate);
 }
 

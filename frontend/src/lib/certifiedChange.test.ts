@@ -24,6 +24,9 @@ const moved = (
   ...more,
 });
 const item = (ref: string, description = "") => ({ itemId: 0, ref, description });
+// What a refusal carries, with no change of currency unless given.
+type Shown = Pick<IssuedChange, "items" | "applications"> & Partial<IssuedChange>;
+const whole = (c: Shown): IssuedChange => ({ currency: null, newCurrency: null, fingerprint: "0123456789abcdef", ...c });
 const value = (ref: string, amount: string, newAmount: string, more: Partial<MovedValue> = {}): MovedValue => ({
   itemId: 0,
   ref,
@@ -37,7 +40,7 @@ const value = (ref: string, amount: string, newAmount: string, more: Partial<Mov
 
 describe("the question before a change to figures sent out", () => {
   it("names the items that move and each application with its amounts, thousands separated", () => {
-    const cases: [IssuedChange, string][] = [
+    const cases: [Shown, string][] = [
       [
         { items: [item("2.01")], applications: [moved(2, "submitted", "296.25", "266.25", "-30.00")] },
         "Item 2.01 is valued in an application already sent out: No. 2 (submitted) 296.25 → 266.25 (−30.00).",
@@ -91,12 +94,29 @@ describe("the question before a change to figures sent out", () => {
         },
         "Item VO-01.1 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, work done 17,763.00 → 18,783.00 and variations 1,020.00 → 0.00.",
       ],
+      [
+        {
+          items: [],
+          applications: [
+            moved(3, "submitted", "1077386.66", "1077354.77", "-31.89", {
+              certifiedAmount: "1077386.66",
+              newCertifiedAmount: "1077354.77",
+              lines: [{ line: "e", amount: "56704.56", newAmount: "56736.45" }],
+            }),
+          ],
+        },
+        "The change moves an application already sent out: No. 3 (submitted) 1,077,386.66 → 1,077,354.77 (−31.89), retention 56,704.56 → 56,736.45.",
+      ],
+      [
+        { items: [], applications: [moved(3, "submitted", "5203.75", "5203.75", "0.00")], currency: "SAR", newCurrency: "USD" },
+        "The change moves an application already sent out: No. 3 (submitted) amount due unchanged. Its figures are shown in USD instead of SAR.",
+      ],
     ];
-    for (const [change, text] of cases) expect(issuedQuestion(change)).toBe(text);
+    for (const [change, text] of cases) expect(issuedQuestion(whole(change))).toBe(text);
   });
 
   it("is titled by what moves: certified items, items of a submitted application, or only its amount due", () => {
-    const cases: [IssuedChange, string][] = [
+    const cases: [Shown, string][] = [
       [
         { items: [item("A1")], applications: [moved(1, "paid", "351233.00", "354545.00", "3312.00"), moved(2, "submitted", "10.00", "20.00", "10.00")] },
         "Change a certified item",
@@ -106,7 +126,7 @@ describe("the question before a change to figures sent out", () => {
       [{ items: [], applications: [moved(2, "submitted", "7475.00", "7425.00", "-50.00")] }, "Change a submitted application"],
       [{ items: [], applications: [moved(2, "submitted", "1.00", "2.00", "1.00"), moved(3, "submitted", "1.00", "2.00", "1.00")] }, "Change submitted applications"],
     ];
-    for (const [change, title] of cases) expect(issuedTitle(change)).toBe(title);
+    for (const [change, title] of cases) expect(issuedTitle(whole(change))).toBe(title);
   });
 
   it("refuses at once a deletion of certified items, naming a heading's certified sub-items", () => {

@@ -100,7 +100,11 @@ export function issuedQuestion(change: IssuedChange): string {
   const issued = apps.some((a) => a.status !== "submitted")
     ? " An issued certificate itself keeps what it shows; its figures “when reopened” are what reopening it would give, and the next application is valued as changed."
     : "";
-  return `${who}: ${apps.map(applicationText).join("; ")}.${issued}`;
+  const currency =
+    change.currency && change.newCurrency
+      ? ` ${apps.length === 1 ? "Its figures are" : "Their figures are"} shown in ${change.newCurrency} instead of ${change.currency}.`
+      : "";
+  return `${who}: ${apps.map(applicationText).join("; ")}.${currency}${issued}`;
 }
 
 // The delete question's refusal, at once: the certified items among those

@@ -35,60 +35,71 @@ describe("toProblem", () => {
 });
 
 describe("a write refused for moving figures sent out", () => {
-  const refusal: CommandError = { kind: "issued", message: "Item A is valued in an application already sent out; the change needs to be confirmed." };
-  // A back end that refuses the first call of each write and takes it once
-  // confirmed, or refuses every call.
-  const serve = (always: boolean) => {
+  const refusal = (fingerprint: string): CommandError => ({
+    kind: "issued",
+    message: "Item A is valued in an application already sent out; the change needs to be confirmed.",
+    issued: { items: [], applications: [], currency: null, newCurrency: null, fingerprint },
+  });
+  // A back end that takes a write confirmed for the change it finds, which
+  // is the n-th of `changes` on the n-th call (another write may land
+  // between the question and the answer), and refuses it otherwise.
+  const serve = (changes: string[]) => {
     const sent: unknown[] = [];
     setTransport(async (_name, args) => {
+      const now = changes[Math.min(sent.length, changes.length - 1)];
       sent.push(args);
-      const confirmed = (args as { confirmIssued?: boolean }).confirmIssued === true;
-      return confirmed && !always ? { ok: 7 } : { error: refusal };
+      return (args as { confirmIssued?: string }).confirmIssued === now ? { ok: 7 } : { error: refusal(now) };
     });
     return sent;
   };
+  const plain = { projectId: 1, version: 3 };
+  const confirmed = (fingerprint: string) => ({ ...plain, confirmIssued: fingerprint });
 
-  it("asks once, then sends the same write again confirmed, or writes nothing when declined", async () => {
-    const asked: CommandError[] = [];
-    const cases: [boolean, boolean, "ok" | "declined" | "issued"][] = [
-      [true, false, "ok"],
-      [false, false, "declined"],
-      // Refused again although confirmed: no second question, the refusal stands.
-      [true, true, "issued"],
+  it("asks, then sends the write again confirmed for the change shown; asks again when the change moved", async () => {
+    const cases: { name: string; answers: boolean[]; changes: string[]; sent: unknown[]; outcome: "ok" | "declined" }[] = [
+      { name: "confirmed", answers: [true], changes: ["f1"], sent: [plain, confirmed("f1")], outcome: "ok" },
+      { name: "declined", answers: [false], changes: ["f1"], sent: [plain], outcome: "declined" },
+      {
+        name: "a write between: asked again with the new figures",
+        answers: [true, true],
+        changes: ["f1", "f2"],
+        sent: [plain, confirmed("f1"), confirmed("f2")],
+        outcome: "ok",
+      },
+      {
+        name: "a write between, declined the second time",
+        answers: [true, false],
+        changes: ["f1", "f2"],
+        sent: [plain, confirmed("f1")],
+        outcome: "declined",
+      },
     ];
-    for (const [answer, always, outcome] of cases) {
-      asked.length = 0;
-      const sent = serve(always);
+    for (const c of cases) {
+      const asked: string[] = [];
+      const sent = serve(c.changes);
       setIssuedAsker(async (r) => {
-        asked.push(r);
-        return answer;
+        asked.push(r.issued?.fingerprint ?? "");
+        return c.answers[asked.length - 1];
       });
-      const got = await invoke<number>("edit_boq_cells", { projectId: 1, version: 3 }).then(
+      const got = await invoke<number>("edit_boq_cells", plain).then(
         (v) => ({ ok: v }),
         (e: unknown) => ({ e }),
       );
-      expect(asked).toEqual([refusal]);
-      expect(sent).toEqual(
-        answer
-          ? [
-              { projectId: 1, version: 3 },
-              { projectId: 1, version: 3, confirmIssued: true },
-            ]
-          : [{ projectId: 1, version: 3 }],
-      );
-      if (outcome === "ok") {
-        expect(got).toEqual({ ok: 7 });
+      expect(asked, c.name).toEqual(c.changes.slice(0, c.answers.length));
+      expect(sent, c.name).toEqual(c.sent);
+      if (c.outcome === "ok") {
+        expect(got, c.name).toEqual({ ok: 7 });
         continue;
       }
       const e = (got as { e: unknown }).e;
-      expect(toProblem(e)).toEqual(outcome === "declined" ? { kind: "declined", message: "" } : { kind: "issued", message: refusal.message });
-      expect(isDeclined(e)).toBe(outcome === "declined");
+      expect(toProblem(e), c.name).toEqual({ kind: "declined", message: "" });
+      expect(isDeclined(e), c.name).toBe(true);
     }
     setIssuedAsker(null);
   });
 
   it("stays a plain refusal where nothing can ask", async () => {
-    serve(false);
-    await expect(invoke("edit_boq_cells", {})).rejects.toMatchObject({ error: refusal });
+    serve(["f1"]);
+    await expect(invoke("edit_boq_cells", {})).rejects.toMatchObject({ error: refusal("f1") });
   });
 });

@@ -373,7 +373,7 @@ export const PERIOD_ACTION_LABELS: Record<PeriodAction, string> = { submit: "Sub
 export const WHICH_LABELS: Record<Which, string> = { sub: "Applied", appr: "Certified" };
 
 // The certificate's lines A and B, as a sentence names them.
-export const WORK_LINE_LABELS: Record<WorkLine, string> = { a: "Work done", b: "Variations" };
+export const WORK_LINE_LABELS: Record<WorkLine, string> = { a: "Work done", b: "Variations", e: "Retention" };
 
 // What a milestone's claim does on each side.
 export const MILESTONE_CLAIM_LABELS: Record<Which, string> = { sub: "Claim in draft IPA", appr: "Certify in submitted IPC" };

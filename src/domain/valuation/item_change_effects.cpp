@@ -270,6 +270,9 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     if (found == after_at.end()) continue;
     const size_t ka = found->second;
     const ValuationPeriod& pa = after.in.periods[ka];
+    // A certificate the write reopens is the write's own subject, not what it
+    // moves unasked; what moves with it is the applications after it.
+    if (is_certified_or_paid(pb.status) && !is_certified_or_paid(pa.status)) continue;
     bool touched = false;
     auto compare = [&](int32_t id, const ItemQuantities& qb, const ItemQuantities& qa) {
       if (!holds_quantity(qb) && !holds_quantity(qa)) return;
@@ -303,7 +306,10 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
       a.certified_before = before.lines[kb].certified.amount_due;
       a.certified_after = after.lines[ka].certified.amount_due;
     }
-    if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after))) continue;
+    // A submitted application shows its figures in the project's currency.
+    const bool relabelled = live && before.in.currency != after.in.currency;
+    if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after || relabelled)))
+      continue;
     listed.emplace_back(kb, std::move(a));
   }
   // Once every application has been compared, the values of what moved.
@@ -311,12 +317,17 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     const Reached reached = reached_items(before, after, placed_before, placed_after, moved);
     for (auto& [kb, a] : listed) a.values = moved_values(before, kb, after, a.position, reached);
   }
-  // Nothing else says what moves in such an application: its lines do.
+  // Where nothing else says what moves in such an application, its lines
+  // do; the retention held always, as no item's value says why it moves (a
+  // limit on the contract sum, the terms).
   for (auto& [kb, a] : listed) {
-    if (!a.values.empty() || a.before != a.after || a.certified_before != a.certified_after) continue;
     const LineAmounts lb = shown_lines(before, kb), la = shown_lines(after, a.position);
-    if (lb.work_done != la.work_done) a.lines.push_back({WorkLine::WorkDone, lb.work_done, la.work_done});
-    if (lb.variations != la.variations) a.lines.push_back({WorkLine::Variations, lb.variations, la.variations});
+    if (a.values.empty() && a.before == a.after && a.certified_before == a.certified_after) {
+      if (lb.work_done != la.work_done) a.lines.push_back({WorkLine::WorkDone, lb.work_done, la.work_done});
+      if (lb.variations != la.variations) a.lines.push_back({WorkLine::Variations, lb.variations, la.variations});
+    }
+    if (lb.retention_held != la.retention_held)
+      a.lines.push_back({WorkLine::Retention, lb.retention_held, la.retention_held});
   }
   for (auto& [kb, a] : listed) out.applications.push_back(std::move(a));
   for (const ItemList* items : {&after.in.items, &before.in.items})

@@ -61,7 +61,8 @@ struct IssuedMoves {
     std::optional<Decimal> certified_before, certified_after;
     std::vector<Value> values;  // in BoQ order after the write, then items it took out
     // Where no value and no amount due moves: work done and variations, on
-    // the side of `before` and `after`, those of them that move.
+    // the side of `before` and `after`, those of them that move; and the
+    // retention held wherever it moves.
     struct Line {
       WorkLine line = WorkLine::WorkDone;
       Decimal before, after;

@@ -277,12 +277,14 @@ CVZ_RECORD(ProposedItem, PROPOSED_ITEM_FIELDS)
   F(std::string, new_amount, "newAmount")
 CVZ_RECORD(MovedValue, MOVED_VALUE_FIELDS)
 
-// The lines of a certificate a write can move while no item's value and no
-// amount due moves: an item coming into or out of a variation moves its
-// value between work done and variations.
+// The lines of a certificate a question names: those a write can move
+// while no item's value and no amount due moves (an item coming into or out
+// of a variation moves its value between work done and variations), and the
+// retention held, which a limit on the contract sum moves with no item.
 #define WORK_LINE_VALUES(V) \
   V(WorkDone, "a")          \
-  V(Variations, "b")
+  V(Variations, "b")        \
+  V(Retention, "e")
 CVZ_ENUM(WorkLine, WORK_LINE_VALUES)
 
 // One such line of an application as the write would move it, on the side
@@ -336,10 +338,16 @@ CVZ_RECORD(MovedItem, MOVED_ITEM_FIELDS)
 // again confirmed: the items in BoQ order (none when only the terms or the
 // contract sum move what a submitted application shows), and the
 // applications sent out that it moves with their amounts due before and
-// after, in application order.
-#define ISSUED_CHANGE_FIELDS(F)             \
-  F(std::vector<MovedItem>, items, "items") \
-  F(std::vector<ShiftedApplication>, applications, "applications")
+// after, in application order; the project's currency before and after
+// where the write changes it (what a submitted application shows is
+// relabelled); and the fingerprint of all that, which the
+// call sent again confirmed carries back (util/write_confirmation.h).
+#define ISSUED_CHANGE_FIELDS(F)                                      \
+  F(std::vector<MovedItem>, items, "items")                          \
+  F(std::vector<ShiftedApplication>, applications, "applications") \
+  F(std::optional<std::string>, currency, "currency")                \
+  F(std::optional<std::string>, new_currency, "newCurrency")         \
+  F(std::string, fingerprint, "fingerprint")
 CVZ_RECORD(IssuedChange, ISSUED_CHANGE_FIELDS)
 
 // What an edit of one application changed, for the window to apply in

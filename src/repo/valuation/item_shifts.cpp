@@ -133,6 +133,10 @@ MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& a
 
 IssuedChange change_shown(const PreparedValuation& before, const PreparedValuation& after, const IssuedMoves& moves) {
   IssuedChange out;
+  if (before.in.currency != after.in.currency) {
+    out.currency = before.in.currency;
+    out.new_currency = after.in.currency;
+  }
   for (const int32_t id : moves.items) out.items.push_back(moved_item(before, after, id));
   for (const IssuedMoves::Application& a : moves.applications) {
     const PeriodRow& row = after.in.rows[a.position];
@@ -225,10 +229,6 @@ void note_valuations_at_begin(Connection& conn) {
     if (!key.ok() || !(key.value() == kept.state)) continue;
     if (auto valuation = kept_valuation(kept)) note_valuation_at_begin(std::move(kept), std::move(valuation));
   }
-}
-
-void note_project_written_unvalued(Connection& conn, int32_t project_id) {
-  note_project_written(conn.file_path(), project_id);
 }
 
 }  // namespace corvane

@@ -159,9 +159,6 @@ Result<std::optional<IssuedChange>> issued_change_of_write(const StateBeforeWrit
 // connection's workspace are of the state it starts from, so that a write
 // to one of those projects needs no second connection to know it.
 void note_valuations_at_begin(Connection& conn);
-// A write that changed the project without asking the above (a confirmed
-// one) leaves nothing kept of it for the next.
-void note_project_written_unvalued(Connection& conn, int32_t project_id);
 // What the guard valued serves the next write (repo/valuation/kept_valuations.h):
 // notes dropped as a write begins, kept as it commits or rolls back.
 void drop_valuation_notes();

@@ -99,7 +99,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                   <td className="mono">{p.cutoff}</td>
                   <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
                   <td className="num mono">{money(p.applied)}</td>
-                  <td className="num mono">{money(certifiedDue(p) ?? "0.00")}</td>
+                  <td className="num mono">{money(certifiedDue(p))}</td>
                   <td className="num mono">{money(p.paid)}</td>
                   <td className="num mono">{money(p.status === "certified" || p.status === "paid" ? p.outstanding : "0.00")}</td>
                   <td className="ipa-overdue wrap">{p.overdue.map((o) => OVERDUE_LABELS[o]).join(", ")}</td>

@@ -393,8 +393,12 @@ function HeaderForm(props: {
   );
 }
 
+// A draft has no certificate yet: its certified side is nobody's figure.
+const uncertified = (detail: PeriodDetail) => detail.summary.status === "draft";
+
 function LinesTable(props: { detail: PeriodDetail }) {
   const { applied, certified } = props.detail;
+  const blank = uncertified(props.detail);
   return (
     <table className="grid ipa-lines" aria-label="Certificate lines" data-testid="certificate-lines">
       <thead>
@@ -412,8 +416,8 @@ function LinesTable(props: { detail: PeriodDetail }) {
             <td>{letter}</td>
             <td>{label}</td>
             <td className="num mono">{money(applied[key])}</td>
-            <td className="num mono">{money(certified[key])}</td>
-            <td className="num mono">{money(difference(certified[key], applied[key]))}</td>
+            <td className="num mono">{blank ? "" : money(certified[key])}</td>
+            <td className="num mono">{blank ? "" : money(difference(certified[key], applied[key]))}</td>
           </tr>
         ))}
       </tbody>
@@ -440,7 +444,7 @@ function BillTotals(props: { detail: PeriodDetail }) {
             </td>
             <td className="num mono">{money(b.boq)}</td>
             <td className="num mono">{money(b.applied)}</td>
-            <td className="num mono">{money(b.certified)}</td>
+            <td className="num mono">{uncertified(props.detail) ? "" : money(b.certified)}</td>
           </tr>
         ))}
       </tbody>
