@@ -3,7 +3,9 @@
 namespace corvane {
 
 const char* variation_row_doc(std::string_view key) {
-  return key == "ageDays" ? "Days pending (to today) while the VO is pending." : nullptr;
+  if (key == "ageDays") return "Days pending (to today) while the VO is pending.";
+  if (key == "createdDeleted") return "Lines whose item, made on approval, was deleted from the BoQ since.";
+  return nullptr;
 }
 
 const char* variation_header_doc(std::string_view key) { return key == "integration" ? "separate | same" : nullptr; }

@@ -56,6 +56,8 @@ int32_t& links_of(ItemLinks& links, ItemLinkKind kind) {
     case ItemLinkKind::QuotationLines: return links.quotation_lines;
     case ItemLinkKind::SumInstructions: return links.sum_instructions;
     case ItemLinkKind::VariationLines: return links.variation_lines;
+    case ItemLinkKind::VariationItems: return links.variation_items;
+    case ItemLinkKind::TimeDistribution: return links.time_distribution;
   }
   return links.expenses;  // not reached: every kind is named above
 }
@@ -120,6 +122,13 @@ Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& c
     return {};
   }));
   return out;
+}
+
+Status refuse_deleted_item(Connection& conn, int32_t project_id, int32_t item_id) {
+  CVZ_TRY_ASSIGN(const auto gone, deleted_item_refs(conn, project_id, {item_id}));
+  if (const auto g = gone.find(item_id); g != gone.end())
+    return CommandError::not_found("BOQ item " + g->second + " was deleted.");
+  return {};
 }
 
 }  // namespace corvane
