@@ -78,7 +78,8 @@ TEST_F(VariationRegisterTest, RowsAndLinesCarryEveryKeyInOrder) {
                     {"lines", 1},
                     {"ageDays", nullptr},
                     {"integrated", false},
-                    {"createdDeleted", 0}};
+                    {"createdDeleted", 0},
+                    {"billLabel", nullptr}};
   EXPECT_EQ(d["row"].dump(), row.dump());
   const Json line = d["lines"][0];
   const Json expected = {

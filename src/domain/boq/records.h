@@ -117,6 +117,11 @@ CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
   F(int32_t, time_distribution, "timeDistribution")
 CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 
+// How many live records name a bill, for the question before it is deleted:
+// the variations that take it as their bill for added work.
+#define BILL_LINKS_FIELDS(F) F(int32_t, variations, "variations")
+CVZ_RECORD(BillLinks, BILL_LINKS_FIELDS)
+
 #define BOQ_TOTALS_FIELDS(F)               \
   F(std::string, original, "original")     \
   F(std::string, variations, "variations") \

@@ -5,6 +5,7 @@ namespace corvane {
 const char* variation_row_doc(std::string_view key) {
   if (key == "ageDays") return "Days pending (to today) while the VO is pending.";
   if (key == "createdDeleted") return "Lines whose item, made on approval, was deleted from the BoQ since.";
+  if (key == "billLabel") return "The bill for added work by number and name, marked (deleted) when deleted since.";
   return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "repo/common/checks.h"
 #include "repo/common/item_links.h"
 #include "repo/common/rows.h"
+#include "repo/project_write.h"
 
 namespace corvane {
 
@@ -121,6 +122,18 @@ Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& c
     out.emplace(id, st.text(1));
     return {};
   }));
+  return out;
+}
+
+Result<BillLinks> count_bill_links(Connection& conn, const Session& s, int32_t bill_id) {
+  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Bills, bill_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*) FROM variations WHERE project_id = ?1 AND bill_id = ?2 "
+                                          "AND deleted_at IS NULL",
+                                          project_id, bill_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  BillLinks out;
+  CVZ_TRY_ASSIGN(out.variations, st.checked_int32(0));
   return out;
 }
 
