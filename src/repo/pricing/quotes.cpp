@@ -295,7 +295,10 @@ Result<QuoteAdoption> adopt_quotes(Connection& conn, const Session& session, int
   const auto n = static_cast<int32_t>(edits.size());
   CVZ_TRY_STATUS(audit_event(conn, session.user_id, project_id, "quote_package", package_id, "adopt", std::nullopt,
                              nlohmann::json{{"items", n}, {"supplier", supplier_id}}));
-  return QuoteAdoption{n, std::move(adoption.skipped)};
+  QuoteAdoption out;
+  out.adopted = n;
+  out.skipped = std::move(adoption.skipped);
+  return out;
 }
 
 std::vector<PriceEdit> demo_quote_prices(const std::vector<QuoteLine>& lines,
