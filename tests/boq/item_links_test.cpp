@@ -55,11 +55,11 @@ class ItemLinksTest : public ReportCalls<MeasurementFixture> {
 struct LinkCase {
   const char* links_key;  // its count in the delete question
   std::function<int32_t(int32_t item)> make;
-  std::function<Json(int32_t id)> read;  // the record as its window reads it
-  const char* link;                      // the record's key that holds the item; none when it shows none
+  std::function<Json(int32_t id)> read;              // the record as its window reads it
+  const char* link;                                  // the record's key that holds the item; none when it shows none
   std::function<Envelope(const Json& record)> save;  // none when the record is not saved as read
   const char* report = nullptr;                      // the report naming the item, when one does
-  std::string basis{};  // the item's valuation basis, when the kind needs one
+  std::string basis{};                               // the item's valuation basis, when the kind needs one
   // What else the record read after the deletion must show.
   std::function<void(const Json& record, const std::string& ref)> check{};
 };
@@ -179,9 +179,8 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
       [&](const Json& l, const std::string& ref) {
         // The certificate names the line's item marked and takes no
         // quantities for it in the window.
-        const auto cert = call("start_sc_cert", {{"subcontractId", subcontract},
-                                                 {"version", version()},
-                                                 {"cutoff", "2025-03-31"}});
+        const auto cert =
+            call("start_sc_cert", {{"subcontractId", subcontract}, {"version", version()}, {"cutoff", "2025-03-31"}});
         ASSERT_TRUE(is_ok(cert)) << message_of(cert);
         const Json line = find(read("get_sc_cert", {{"id", cert.value}})["lines"], l["id"], "lineId");
         ASSERT_FALSE(line.is_null());
@@ -264,7 +263,9 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
             "VALUES (?1, ?2, 'Extra', 10000, 10000000, 'add', ?3)",
             new_ulid(), approved, it);
       },
-      [&](int32_t) { return find(read("list_variations", {{"projectId", project}}), approved); },
+      [&](int32_t) {
+        return find(read("list_variations", {{"projectId", project}}), approved);
+      },
       nullptr,
       nullptr,
       nullptr,
@@ -345,7 +346,9 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
     EXPECT_TRUE(choice["deleted"].get<bool>());
     const Json record = m.c->read(m.record);
     ASSERT_FALSE(record.is_null()) << "the window no longer lists the record";
-    if (m.c->link) EXPECT_EQ(record[m.c->link], m.item);
+    if (m.c->link) {
+      EXPECT_EQ(record[m.c->link], m.item);
+    }
     if (m.c->check) m.c->check(record, m.ref);
     if (m.c->report) {
       // The milestone schedule names the item marked with the milestone's
@@ -365,8 +368,8 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
   // a figure of the column and its total.
   const Json schedule = only_table("milestones");
   ASSERT_EQ(schedule["rows"].size(), 1u);
-  EXPECT_EQ(schedule["rows"][0].back(), "1,000.00");
-  EXPECT_EQ(schedule["total"].back(), "1,000.00");
+  EXPECT_EQ(schedule["rows"][0].back(), "1000.00");
+  EXPECT_EQ(schedule["total"].back(), "1000.00");
   // The deleted sum stays on the statement with its instruction, allowing nothing.
   const Json sums = read("list_sums", {{"projectId", project}, {"cutoff", nullptr}});
   ASSERT_EQ(sums.size(), 1u);

@@ -112,8 +112,8 @@ CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
   F(int32_t, rate_analyses, "rateAnalyses")             \
   F(int32_t, quotation_lines, "quotationLines")         \
   F(int32_t, sum_instructions, "sumInstructions")       \
-  F(int32_t, variation_lines, "variationLines")        \
-  F(int32_t, variation_items, "variationItems")        \
+  F(int32_t, variation_lines, "variationLines")         \
+  F(int32_t, variation_items, "variationItems")         \
   F(int32_t, time_distribution, "timeDistribution")
 CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 

@@ -233,7 +233,7 @@ struct AdoptionPlan {
 // write, and the items deleted since that its priced lines were taken from,
 // which no edit goes to; the caller has checked access to the package.
 Result<AdoptionPlan> adoption_edits(Connection& conn, const Session& session, int32_t package_id, int32_t supplier_id,
-                                const std::string& markup_pct) {
+                                    const std::string& markup_pct) {
   CVZ_TRY_ASSIGN(const PackageView view, build_package_view(conn, session, package_id));
   std::optional<size_t> position;
   for (size_t s = 0; s < view.suppliers.size(); ++s) {

@@ -37,6 +37,9 @@ describe("adoptedText", () => {
   it.each([
     [{ adopted: 1, skipped: [] }, "1 BoQ rate written."],
     [{ adopted: 8, skipped: ["H5.06 (deleted)"] }, "8 BoQ rates written. Not adopted, the item deleted from the BoQ: H5.06 (deleted)."],
-    [{ adopted: 0, skipped: ["H5.06 (deleted)", "H5.07 (deleted)"] }, "0 BoQ rates written. Not adopted, the item deleted from the BoQ: H5.06 (deleted), H5.07 (deleted)."],
+    [
+      { adopted: 0, skipped: ["H5.06 (deleted)", "H5.07 (deleted)"] },
+      "0 BoQ rates written. Not adopted, the item deleted from the BoQ: H5.06 (deleted), H5.07 (deleted).",
+    ],
   ])("%j", (adoption, text) => expect(adoptedText(adoption)).toBe(text));
 });

@@ -27,8 +27,7 @@ export function VariationDialog(props: {
   const s = useSubmit({ leaves: true });
   // The bill the variation holds, deleted since: still chosen, named marked.
   const held = props.row?.billId ?? null;
-  const keptBill =
-    held !== null && props.row?.billLabel && !props.bills.some((b) => b.id === held) ? { id: held, label: props.row.billLabel } : null;
+  const keptBill = held !== null && props.row?.billLabel && !props.bills.some((b) => b.id === held) ? { id: held, label: props.row.billLabel } : null;
 
   const submit = () =>
     void s.run(async () => {
