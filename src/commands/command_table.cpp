@@ -32,6 +32,7 @@ const std::set<std::string_view>& reading_commands() {
       "compare_baseline",
       "consolidated_boq",
       "cost_categories",
+      "count_bill_links",
       "count_code_uses",
       "count_item_links",
       "current_session",

@@ -55,11 +55,13 @@ class ItemLinksTest : public ReportCalls<MeasurementFixture> {
 struct LinkCase {
   const char* links_key;  // its count in the delete question
   std::function<int32_t(int32_t item)> make;
-  std::function<Json(int32_t id)> read;  // the record as its window reads it
-  const char* link;                      // the record's key that holds the item
-  std::function<Envelope(const Json& record)> save;
-  const char* report = nullptr;  // the report naming the item, when one does
-  std::string basis{};           // the item's valuation basis, when the kind needs one
+  std::function<Json(int32_t id)> read;              // the record as its window reads it
+  const char* link;                                  // the record's key that holds the item; none when it shows none
+  std::function<Envelope(const Json& record)> save;  // none when the record is not saved as read
+  const char* report = nullptr;                      // the report naming the item, when one does
+  std::string basis{};                               // the item's valuation basis, when the kind needs one
+  // What else the record read after the deletion must show.
+  std::function<void(const Json& record, const std::string& ref)> check{};
 };
 
 TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
@@ -74,6 +76,10 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
   const int32_t variation = insert(
       "INSERT INTO variations (uuid, project_id, ref, title, date, created_at, updated_at) "
       "VALUES (?1, ?2, 'VO-1', 'Extra', '2025-03-01', ?3, ?3)",
+      new_ulid(), project, now);
+  const int32_t approved = insert(
+      "INSERT INTO variations (uuid, project_id, ref, title, date, status, approved_date, created_at, updated_at) "
+      "VALUES (?1, ?2, 'VO-2', 'Approved', '2025-03-01', 'approved', '2025-03-02', ?3, ?3)",
       new_ulid(), project, now);
   const int32_t package =
       made(call("save_quote_package",
@@ -167,6 +173,19 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
                              {"splitPct", l["splitPct"]},
                              {"splitQty", l["splitQty"]}};
         return call("save_sc_line", {{"subcontractId", subcontract}, {"version", version()}, {"line", line}});
+      },
+      nullptr,
+      "",
+      [&](const Json& l, const std::string& ref) {
+        // The certificate names the line's item marked and takes no
+        // quantities for it in the window.
+        const auto cert =
+            call("start_sc_cert", {{"subcontractId", subcontract}, {"version", version()}, {"cutoff", "2025-03-31"}});
+        ASSERT_TRUE(is_ok(cert)) << message_of(cert);
+        const Json line = find(read("get_sc_cert", {{"id", cert.value}})["lines"], l["id"], "lineId");
+        ASSERT_FALSE(line.is_null());
+        EXPECT_EQ(line["reference"], ref + " (deleted) / S1");
+        EXPECT_TRUE(line["deleted"].get<bool>());
       }};
   cases[ItemLinkKind::RateAnalyses] = {
       "rateAnalyses",
@@ -235,6 +254,51 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
         return call("save_vo_line", {{"variationId", variation}, {"version", version()}, {"line", l}});
       },
       "vo_detail"};
+  cases[ItemLinkKind::VariationItems] = {
+      "variationItems",
+      [&](int32_t it) {
+        // The item an approved variation's line went into the BoQ as.
+        return insert(
+            "INSERT INTO variation_items (uuid, variation_id, description, qty_s, rate_s, mode, created_item_id) "
+            "VALUES (?1, ?2, 'Extra', 10000, 10000000, 'add', ?3)",
+            new_ulid(), approved, it);
+      },
+      [&](int32_t) {
+        return find(read("list_variations", {{"projectId", project}}), approved);
+      },
+      nullptr,
+      nullptr,
+      nullptr,
+      "",
+      [&](const Json& row, const std::string&) {
+        EXPECT_TRUE(row["integrated"].get<bool>());
+        EXPECT_EQ(row["createdDeleted"], 1) << "the register does not say the item was deleted";
+      }};
+  cases[ItemLinkKind::TimeDistribution] = {
+      "timeDistribution",
+      [&](int32_t it) {
+        const auto set = call("set_distribution", {{"projectId", project},
+                                                   {"version", version()},
+                                                   {"target", {{"billId", nullptr}, {"itemId", it}}},
+                                                   {"pct", JsonIn::parse(R"([["2025-03","100"]])")}});
+        EXPECT_TRUE(is_ok(set)) << message_of(set);
+        return std::stoi(scalar("SELECT MIN(id) FROM time_distribution WHERE item_id = ?1", it));
+      },
+      [&](int32_t id) {
+        return find(read("get_distribution", {{"projectId", project}})["rows"],
+                    std::stoi(scalar("SELECT item_id FROM time_distribution WHERE id = ?1", id)), "itemId");
+      },
+      "itemId",
+      nullptr,
+      nullptr,
+      "",
+      [&](const Json& row, const std::string& ref) {
+        // Its months stay, marked, worth nothing: the item is out of the BoQ.
+        EXPECT_EQ(row["label"], ref + " (deleted) Item " + ref);
+        EXPECT_EQ(row["amount"], "0.00");
+        EXPECT_EQ(row["pct"].dump(), R"(["100"])");
+        EXPECT_TRUE(row["deleted"].get<bool>());
+      }};
 
   // One item and one record of every kind of the list: a kind added to the
   // list without its row here fails.
@@ -282,22 +346,30 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
     EXPECT_TRUE(choice["deleted"].get<bool>());
     const Json record = m.c->read(m.record);
     ASSERT_FALSE(record.is_null()) << "the window no longer lists the record";
-    EXPECT_EQ(record[m.c->link], m.item);
+    if (m.c->link) {
+      EXPECT_EQ(record[m.c->link], m.item);
+    }
+    if (m.c->check) m.c->check(record, m.ref);
     if (m.c->report) {
-      // The milestone schedule shows the item's value, marked, and counts it
-      // in no total: the item is out of the BoQ.
+      // The milestone schedule names the item marked with the milestone's
+      // description; its value stays a figure of the money column.
       const std::string shown =
-          m.source->kind == ItemLinkKind::Milestones ? "1,000.00 (deleted)" : m.ref + " (deleted)";
+          m.source->kind == ItemLinkKind::Milestones ? "Frame \u2014 " + m.ref + " (deleted)" : m.ref + " (deleted)";
       EXPECT_TRUE(report_shows(m.c->report, shown)) << m.c->report << " shows no \"" << shown << "\"";
     }
+    if (!m.c->save) continue;
     const auto saved = m.c->save(record);
     EXPECT_TRUE(is_ok(saved)) << message_of(saved);
     const Json again = m.c->read(m.record);
     EXPECT_EQ(again[m.c->link], m.item) << "the save lost the link";
   }
 
+  // A milestone pays its item's value, the item deleted or not: the value is
+  // a figure of the column and its total.
   const Json schedule = only_table("milestones");
-  EXPECT_EQ(schedule["total"].back(), "0.00");
+  ASSERT_EQ(schedule["rows"].size(), 1u);
+  EXPECT_EQ(schedule["rows"][0].back(), "1000.00");
+  EXPECT_EQ(schedule["total"].back(), "1000.00");
   // The deleted sum stays on the statement with its instruction, allowing nothing.
   const Json sums = read("list_sums", {{"projectId", project}, {"cutoff", nullptr}});
   ASSERT_EQ(sums.size(), 1u);
@@ -306,6 +378,22 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
                                 R"(,"ref":"H2.10","description":"Item H2.10","bill":"Bill H2","kind":"ps",)"
                                 R"("allowance":"0.00","instructed":"1200.00","balance":"-1200.00","certified":"0.00",)"
                                 R"("adjustment":"0.00","check":true,"instructions":1,"deleted":true})");
+  // The dashboard's sums name it marked, and count it among no sums over
+  // their allowance: it allows nothing.
+  const Json dash = read("get_dashboard", {{"projectIds", {project}}, {"cutoff", nullptr}});
+  bool listed = false;
+  for (const auto& section : dash["sections"]) {
+    if (section["key"] != "ps") continue;
+    for (const auto& block : section["blocks"]) {
+      if (!block.contains("rows")) continue;
+      for (const auto& row : block["rows"]) listed = listed || row[0] == "H2.10 (deleted)";
+    }
+  }
+  EXPECT_TRUE(listed) << "the dashboard's provisional sums do not name the deleted sum marked";
+  for (const auto& line : dash["narrative"])
+    EXPECT_EQ(line.get<std::string>().find("over their allowance"), std::string::npos) << line;
+  for (const auto& alert : dash["alerts"])
+    EXPECT_EQ(alert["text"].get<std::string>().find("over allowance"), std::string::npos) << alert;
 }
 
 // A record may not take a deleted item anew, whatever its kind: only the

@@ -116,7 +116,9 @@ TEST_F(MilestoneClaimsTest, RefusalsComeInOrder) {
   // The writer's own refusals come back as they are.
   EXPECT_EQ(kind_of(claim(m, "sub", false, version() - 1)), "conflict");
   exec("UPDATE boq_items SET deleted_at = '2026-01-01T00:00:00Z' WHERE id = " + std::to_string(item));
-  EXPECT_EQ(message_of(claim(m, "sub")), "BOQ item not found.");
+  // A claim on a deleted item says so, naming it.
+  EXPECT_EQ(message_of(claim(m, "sub")), "BOQ item A was deleted.");
+  EXPECT_EQ(kind_of(claim(m, "sub")), "notFound");
   exec("UPDATE boq_items SET deleted_at = NULL, qty_s = -10000 WHERE id = " + std::to_string(item));
   EXPECT_EQ(message_of(claim(m, "sub")), "A cumulative quantity cannot be negative.");
   EXPECT_EQ(stored(draft), "none");

@@ -77,7 +77,9 @@ TEST_F(VariationRegisterTest, RowsAndLinesCarryEveryKeyInOrder) {
                     {"amount", "31.25"},
                     {"lines", 1},
                     {"ageDays", nullptr},
-                    {"integrated", false}};
+                    {"integrated", false},
+                    {"createdDeleted", 0},
+                    {"billLabel", nullptr}};
   EXPECT_EQ(d["row"].dump(), row.dump());
   const Json line = d["lines"][0];
   const Json expected = {

@@ -45,6 +45,30 @@ TEST_F(VariationSaveTest, HeaderIsStoredTrimmedAndAuditedAsReceived) {
   EXPECT_EQ(last_variation_audit().substr(0, 7), "update|");
 }
 
+// A variation keeps its bill for added work deleted since, as a record keeps
+// a deleted item: the delete question counts it, the form names it marked,
+// and the header saves unchanged with it; no variation takes it anew.
+TEST_F(VariationSaveTest, AVariationSavesWithItsDeletedBill) {
+  const int32_t gone = add_bill("G", 5);
+  auto e = save_header({.ref = "VO-09", .integration = "same", .bill = gone});
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  const int32_t id = e.value.get<int32_t>();
+  const auto links = call("count_bill_links", {{"billId", gone}});
+  ASSERT_TRUE(is_ok(links)) << message_of(links);
+  EXPECT_EQ(links.value.dump(), R"({"variations":1})");
+  const auto deleted = call("delete_bill", {{"billId", gone}, {"version", version()}});
+  ASSERT_TRUE(is_ok(deleted)) << message_of(deleted);
+
+  EXPECT_EQ(detail(id)["row"]["billLabel"], "G \u2013 Bill G (deleted)");
+  e = save_header({.id = id, .ref = "VO-09", .title = "Kept", .integration = "same", .bill = gone});
+  ASSERT_TRUE(is_ok(e)) << message_of(e);
+  EXPECT_EQ(header_row(id), "VO-09|Kept||2026-03-01|draft|same|" + std::to_string(gone));
+  EXPECT_EQ(message_of(save_header({.ref = "VO-10", .integration = "same", .bill = gone})), "Record not found.");
+  const int32_t other = create_variation({.ref = "VO-11"});
+  EXPECT_EQ(message_of(save_header({.id = other, .ref = "VO-11", .integration = "same", .bill = gone})),
+            "Record not found.");
+}
+
 TEST_F(VariationSaveTest, HeaderRefusalsComeInOrderAndWriteNothing) {
   const int32_t other_project = create_project("V-2");
   const int32_t foreign_bill = add_bill({.no = "X", .project = other_project});

@@ -239,22 +239,22 @@ TEST_F(IrTest, CountsTheRecordsThatLinkToItemsAboutToGo) {
        {heading},
        R"({"expenses":2,"inspectionRequests":1,"measurementSheets":0,"positions":1,"milestones":1,)"
        R"("engineeringStages":1,)"
-       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0,"variationItems":0,"timeDistribution":0})"},
       {"the sub-item alone",
        {sub},
        R"({"expenses":1,"inspectionRequests":1,"measurementSheets":0,"positions":1,"milestones":0,)"
        R"("engineeringStages":1,)"
-       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0,"variationItems":0,"timeDistribution":0})"},
       {"an item asked twice",
        {apart, apart},
        R"({"expenses":0,"inspectionRequests":0,"measurementSheets":1,"positions":0,"milestones":0,)"
        R"("engineeringStages":0,)"
-       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0,"variationItems":0,"timeDistribution":0})"},
       {"another project's item",
        {foreign},
        R"({"expenses":0,"inspectionRequests":0,"measurementSheets":0,"positions":0,"milestones":0,)"
        R"("engineeringStages":0,)"
-       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0})"},
+       R"("subcontractLines":0,"rateAnalyses":0,"quotationLines":0,"sumInstructions":0,"variationLines":0,"variationItems":0,"timeDistribution":0})"},
   };
   for (const auto& c : cases) EXPECT_EQ(count(c.ids), c.links) << c.name;
   sign_in_member("site", {"site"});

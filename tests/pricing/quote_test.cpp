@@ -257,7 +257,7 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
   EXPECT_EQ(version(), v);
   EXPECT_EQ(rates(), "10000,20000");
 
-  EXPECT_EQ(adopt(package, a, "10").value, 2);
+  EXPECT_EQ(adopt(package, a, "10").value.dump(), R"({"adopted":2,"skipped":[]})");
   EXPECT_EQ(rates(), "55000,82500");
   EXPECT_EQ(version(), v + 1);
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'quote_package' ORDER BY id DESC LIMIT 1"),
@@ -267,12 +267,12 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
 
   // A decimal comma is refused rather than read as 15 %.
   EXPECT_EQ(message_of(adopt(package, a, "1,5")), "Markup must be a number.");
-  EXPECT_EQ(adopt(package, a, "15").value, 2);
+  EXPECT_EQ(adopt(package, a, "15").value["adopted"], 2);
   EXPECT_EQ(rates(), "57500,86250");
 
   // Nothing to adopt: no version is compared or raised, the audit row still says so.
   const int32_t now = version();
-  EXPECT_EQ(adopt(package, idle, "10", 12345).value, 0);
+  EXPECT_EQ(adopt(package, idle, "10", 12345).value["adopted"], 0);
   EXPECT_EQ(version(), now);
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'quote_package' ORDER BY id DESC LIMIT 1"),
             R"({"items":0,"supplier":)" + std::to_string(idle) + "}");
@@ -290,11 +290,20 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
   EXPECT_EQ(message_of(huge), "The markup makes a rate too large.");
   EXPECT_EQ(version(), now + 1);  // only the price write
 
-  // One deleted linked item refuses the whole adoption.
+  // A line whose item was deleted since is gone past, named; the others
+  // adopt, and the question before it shows only what is written.
   exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(i2));
-  EXPECT_EQ(message_of(adopt(package, a, "0")), "BOQ item not found.");
-  EXPECT_EQ(rates(), "57500,86250");
-  EXPECT_EQ(version(), now + 1);
+  const auto asked = call("adoption_rates", {{"packageId", package}, {"supplierId", a}, {"markupPct", "0"}});
+  ASSERT_TRUE(is_ok(asked)) << message_of(asked);
+  EXPECT_EQ(asked.value.dump(), R"([{"itemId":)" + std::to_string(i1) + R"(,"field":"rate","value":"1000"}])");
+  const auto past = adopt(package, a, "0");
+  ASSERT_TRUE(is_ok(past)) << message_of(past);
+  EXPECT_EQ(past.value.dump(), R"({"adopted":1,"skipped":["1.2 (deleted)"]
+})");
+  EXPECT_EQ(rates(), "10000000,86250");
+EXPECT_EQ(version(), now + 2);
+EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'quote_package' ORDER BY id DESC LIMIT 1"),
+          R"({"items":1,"supplier":)" + std::to_string(a) + "}");
 }
 
 TEST_F(QuoteTest, RecordsThatDoNotFitAreRefusedBeforeTheBody) {

@@ -77,7 +77,7 @@ TEST_F(RateAdoptionTest, RefusalsChangeNothing) {
   sign_in_admin();
 
   exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(item));
-  EXPECT_EQ(message_of(adopt(a)), "BOQ item not found.");
+  EXPECT_EQ(message_of(adopt(a)), "BOQ item A1 was deleted.");
   unchanged();
   ASSERT_TRUE(is_ok(call("delete_rate_analysis", {{"id", a}, {"version", version()}})));
   EXPECT_EQ(message_of(adopt(a)), "Rate analysis not found.");

@@ -32,13 +32,14 @@ class DistributionTest : public testing::DistributionFixture {
 };
 
 TEST_F(DistributionTest, AProjectWithoutRowsListsEveryBillWithItsAmount) {
-  EXPECT_EQ(dist().dump(),
-            R"({"months":[],"rows":[{"billId":)" + std::to_string(bill1) +
-                R"(,"itemId":null,"label":"1 Bill 1","amount":"500.00","pct":[],"total":"0","source":null,"ok":true},)"
-                R"({"billId":)" +
-                std::to_string(bill2) +
-                R"(,"itemId":null,"label":"2 Bill 2","amount":"806.25","pct":[],"total":"0","source":null,"ok":true}],)"
-                R"("planned":[],"plannedCum":[],"total":"0.00","cutFrom":null,"cutAmount":null})");
+  EXPECT_EQ(
+      dist().dump(),
+      R"({"months":[],"rows":[{"billId":)" + std::to_string(bill1) +
+          R"(,"itemId":null,"label":"1 Bill 1","amount":"500.00","pct":[],"total":"0","source":null,"ok":true,"deleted":false},)"
+          R"({"billId":)" +
+          std::to_string(bill2) +
+          R"(,"itemId":null,"label":"2 Bill 2","amount":"806.25","pct":[],"total":"0","source":null,"ok":true,"deleted":false}],)"
+          R"("planned":[],"plannedCum":[],"total":"0.00","cutFrom":null,"cutAmount":null})");
 }
 
 // An activity dated decades out leaves part of a bill past the 600 months a
@@ -90,16 +91,17 @@ TEST_F(DistributionTest, TheViewRoundsEachMonthOnceAndItemsLeaveTheirBill) {
   EXPECT_EQ(d["plannedCum"].dump(), R"(["166.67","686.46","1039.59","1236.26"])");
   EXPECT_EQ(d["total"], "1236.26");
   ASSERT_EQ(d["rows"].size(), 3u);
-  EXPECT_EQ(d["rows"][0].dump(),
-            R"({"billId":)" + std::to_string(bill1) +
-                R"(,"itemId":null,"label":"1 Bill 1","amount":"500.00",)"
-                R"("pct":["33.3333","33.3334","","33.3333"],"total":"100","source":"manual","ok":true})");
+  EXPECT_EQ(
+      d["rows"][0].dump(),
+      R"({"billId":)" + std::to_string(bill1) +
+          R"(,"itemId":null,"label":"1 Bill 1","amount":"500.00",)"
+          R"("pct":["33.3333","33.3334","","33.3333"],"total":"100","source":"manual","ok":true,"deleted":false})");
   EXPECT_EQ(d["rows"][1]["amount"], "706.25");
   EXPECT_EQ(d["rows"][1]["pct"].dump(), R"(["","50","50",""])");
   EXPECT_EQ(d["rows"][1]["source"], "shape");
   EXPECT_EQ(d["rows"][2].dump(), R"({"billId":null,"itemId":)" + std::to_string(item22) +
                                      R"(,"label":"2.2 Item 2.2","amount":"100.00","pct":["","","","30"],)"
-                                     R"("total":"30","source":"manual","ok":false})");
+                                     R"("total":"30","source":"manual","ok":false,"deleted":false})");
 
   // A key stored before keys were kept canonical still reads as its month.
   exec("UPDATE time_distribution SET month = '2024-4' WHERE item_id IS NOT NULL");

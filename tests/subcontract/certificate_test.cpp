@@ -55,7 +55,7 @@ TEST_F(CertificateTest, TwoCertificatesBuiltByTheCommands) {
   EXPECT_EQ(d["lines"][0].dump(),
             R"({"lineId":)" + std::to_string(l1) +
                 R"(,"reference":"","description":"Work","unit":"","lineQty":"100","rate":"50",)"
-                R"("prevQty":"40","qtyCum":"100","thisQty":"60","amountCum":"5000.00","over":false})");
+                R"("prevQty":"40","qtyCum":"100","thisQty":"60","amountCum":"5000.00","over":false,"deleted":false})");
   EXPECT_EQ(d["version"], version());
   EXPECT_EQ(audits("sc_certificate"), 4);  // two openings, two certifications; quantities and values write none
 }

@@ -24,6 +24,9 @@ CVZ_ARGS(ListItemChoicesArgs, LIST_ITEM_CHOICES_ARGS)
   F(std::vector<int32_t>, ids, "ids")
 CVZ_ARGS(CountItemLinksArgs, COUNT_ITEM_LINKS_ARGS)
 
+#define COUNT_BILL_LINKS_ARGS(F) F(int32_t, bill_id, "billId")
+CVZ_ARGS(CountBillLinksArgs, COUNT_BILL_LINKS_ARGS)
+
 #define EDIT_BOQ_CELLS_ARGS(F)        \
   F(int32_t, project_id, "projectId") \
   F(int32_t, version, "version")      \
@@ -44,6 +47,10 @@ Result<std::vector<ItemChoice>> cmd_list_item_choices(CommandContext& ctx, const
 
 Result<ItemLinks> cmd_count_item_links(CommandContext& ctx, const CountItemLinksArgs& a) {
   return count_item_links(ctx.db(), ctx.user(), a.project_id, a.ids);
+}
+
+Result<BillLinks> cmd_count_bill_links(CommandContext& ctx, const CountBillLinksArgs& a) {
+  return count_bill_links(ctx.db(), ctx.user(), a.bill_id);
 }
 
 Result<BoqView> cmd_load_boq(CommandContext& ctx, const LoadBoqArgs& a) {
@@ -68,8 +75,11 @@ void add_boq_edit_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_count_item_links>(
       "count_item_links", Gate::Session,
       "How many expenses, inspection requests, measurement sheets, positions, milestones, engineering stages, "
-      "subcontract lines, rate analyses, quotation lines, sum instructions and variation lines link to the items "
-      "or their sub-items."));
+      "subcontract lines, rate analyses, quotation lines, sum instructions, variation lines, approved variations' "
+      "lines and time distributions link to the items or their sub-items."));
+  t.push_back(command<&cmd_count_bill_links>(
+      "count_bill_links", Gate::Session,
+      "How many variations name the bill as their bill for added work, for the question before it is deleted."));
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

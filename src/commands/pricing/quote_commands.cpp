@@ -112,7 +112,7 @@ Status cmd_set_quote_prices(CommandContext& ctx, const SetQuotePricesArgs& a) {
   return write_quote_prices(ctx.db(), ctx.user(), a.package_id, a.version, a.edits);
 }
 
-Result<int32_t> cmd_adopt_quotes(CommandContext& ctx, const AdoptQuotesArgs& a) {
+Result<QuoteAdoption> cmd_adopt_quotes(CommandContext& ctx, const AdoptQuotesArgs& a) {
   return adopt_quotes(ctx.db(), ctx.user(), a.package_id, a.version, a.supplier_id, a.markup_pct);
 }
 

@@ -112,8 +112,15 @@ CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
   F(int32_t, rate_analyses, "rateAnalyses")             \
   F(int32_t, quotation_lines, "quotationLines")         \
   F(int32_t, sum_instructions, "sumInstructions")       \
-  F(int32_t, variation_lines, "variationLines")
+  F(int32_t, variation_lines, "variationLines")         \
+  F(int32_t, variation_items, "variationItems")         \
+  F(int32_t, time_distribution, "timeDistribution")
 CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
+
+// How many live records name a bill, for the question before it is deleted:
+// the variations that take it as their bill for added work.
+#define BILL_LINKS_FIELDS(F) F(int32_t, variations, "variations")
+CVZ_RECORD(BillLinks, BILL_LINKS_FIELDS)
 
 #define BOQ_TOTALS_FIELDS(F)               \
   F(std::string, original, "original")     \

@@ -68,7 +68,9 @@ const char* vo_line_doc(std::string_view key);
   F(std::string, amount, "amount")                             \
   F(int32_t, lines, "lines")                                   \
   F(std::optional<int32_t>, age_days, "ageDays")               \
-  F(bool, integrated, "integrated")
+  F(bool, integrated, "integrated")                            \
+  F(int32_t, created_deleted, "createdDeleted")                \
+  F(std::optional<std::string>, bill_label, "billLabel")
 CVZ_RECORD_ARRAY_DOC(VariationRow, VARIATION_ROW_FIELDS, variation_row_doc)
 
 #define VO_LINE_ROW_FIELDS(F)                                          \

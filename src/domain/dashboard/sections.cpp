@@ -81,7 +81,9 @@ TableRows sum_rows(const std::vector<SumRow>& rows, SumKind kind) {
   TableRows out;
   for (const auto& s : rows) {
     if (s.kind != kind) continue;
-    out.push_back({s.reference, s.description, s.allowance, s.instructed, s.balance, s.certified, s.adjustment});
+    // A sum deleted from the BoQ stays with its instructions, marked.
+    out.push_back({s.deleted ? s.reference + " (deleted)" : s.reference, s.description, s.allowance, s.instructed,
+                   s.balance, s.certified, s.adjustment});
   }
   return out;
 }

@@ -89,4 +89,17 @@ inline const char* price_edit_doc(std::string_view key) { return key == "rate" ?
   F(std::optional<std::string>, rate, "rate", Number)
 CVZ_RECORD_DOC(PriceEdit, PRICE_EDIT_FIELDS, price_edit_doc)
 
+inline const char* quote_adoption_doc(std::string_view key) {
+  if (key == "adopted") return "The BoQ rates written.";
+  if (key == "skipped")
+    return "The priced lines' items deleted from the BoQ since, each marked (deleted): not adopted.";
+  return nullptr;
+}
+
+// What one adoption did: the rates it wrote, and the lines it went past.
+#define QUOTE_ADOPTION_FIELDS(F) \
+  F(int32_t, adopted, "adopted") \
+  F(std::vector<std::string>, skipped, "skipped")
+CVZ_RECORD_DOC(QuoteAdoption, QUOTE_ADOPTION_FIELDS, quote_adoption_doc)
+
 }  // namespace corvane

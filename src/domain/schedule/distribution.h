@@ -29,6 +29,7 @@ struct DistributionLine {
   Decimal amount{};
   MonthPercentages months{};  // ascending month key, 4-place percentages
   std::optional<CurveSource> source{};
+  bool deleted = false;  // an item deleted from the BoQ since: shown, worth nothing
 };
 
 // "front", "back", "s"; anything else spreads evenly. Each month carries the

@@ -20,6 +20,7 @@ std::optional<std::string> Codec<MappedCost>::read(const JsonIn& in, MappedCost&
 
 const char* dist_row_doc(std::string_view key) {
   if (key == "pct") return "Monthly % aligned with `months` (\"\" when none).";
+  if (key == "deleted") return "An item deleted from the BoQ since: its months kept, its amount 0.";
   return nullptr;
 }
 

@@ -177,7 +177,8 @@ const char* dist_row_doc(std::string_view key);
   F(std::vector<std::string>, pct, "pct")         \
   F(std::string, total, "total")                  \
   F(std::optional<CurveSource>, source, "source") \
-  F(bool, ok, "ok")
+  F(bool, ok, "ok")                               \
+  F(bool, deleted, "deleted")
 CVZ_RECORD_DOC(DistRow, DIST_ROW_FIELDS, &dist_row_doc)
 
 const char* dist_view_doc(std::string_view key);

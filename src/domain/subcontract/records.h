@@ -162,7 +162,8 @@ CVZ_RECORD(ScCertRow, SC_CERT_ROW_FIELDS)
   F(std::string, qty_cum, "qtyCum")          \
   F(std::string, this_qty, "thisQty")        \
   F(std::string, amount_cum, "amountCum")    \
-  F(bool, over, "over")
+  F(bool, over, "over")                      \
+  F(bool, deleted, "deleted")
 CVZ_RECORD(ScCertLine, SC_CERT_LINE_FIELDS)
 
 // One certificate opened in full.

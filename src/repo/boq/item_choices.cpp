@@ -15,6 +15,7 @@
 #include "repo/common/checks.h"
 #include "repo/common/item_links.h"
 #include "repo/common/rows.h"
+#include "repo/project_write.h"
 
 namespace corvane {
 
@@ -56,6 +57,8 @@ int32_t& links_of(ItemLinks& links, ItemLinkKind kind) {
     case ItemLinkKind::QuotationLines: return links.quotation_lines;
     case ItemLinkKind::SumInstructions: return links.sum_instructions;
     case ItemLinkKind::VariationLines: return links.variation_lines;
+    case ItemLinkKind::VariationItems: return links.variation_items;
+    case ItemLinkKind::TimeDistribution: return links.time_distribution;
   }
   return links.expenses;  // not reached: every kind is named above
 }
@@ -120,6 +123,25 @@ Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& c
     return {};
   }));
   return out;
+}
+
+Result<BillLinks> count_bill_links(Connection& conn, const Session& s, int32_t bill_id) {
+  CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Bills, bill_id));
+  CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*) FROM variations WHERE project_id = ?1 AND bill_id = ?2 "
+                                          "AND deleted_at IS NULL",
+                                          project_id, bill_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  BillLinks out;
+  CVZ_TRY_ASSIGN(out.variations, st.checked_int32(0));
+  return out;
+}
+
+Status refuse_deleted_item(Connection& conn, int32_t project_id, int32_t item_id) {
+  CVZ_TRY_ASSIGN(const auto gone, deleted_item_refs(conn, project_id, {item_id}));
+  if (const auto g = gone.find(item_id); g != gone.end())
+    return CommandError::not_found("BOQ item " + g->second + " was deleted.");
+  return {};
 }
 
 }  // namespace corvane

@@ -36,6 +36,11 @@ Result<ItemKeys> load_item_keys(Connection& conn, const Session& session, int32_
 // names it by. Checks no access: callers have.
 Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& conn, int32_t project_id,
                                                                    const std::vector<int32_t>& ids);
+// A job on a record linked to that item of the project refused in words when
+// the item was deleted since: notFound "BOQ item {ref} was deleted.". Passes
+// a live item, and an id that is no item of the project (the job's own
+// check names that). Checks no access: callers have.
+Status refuse_deleted_item(Connection& conn, int32_t project_id, int32_t item_id);
 
 // The item columns whose texts the cell edits bound: the column, the most
 // characters an edit may give it, and its label in the edits' messages.

@@ -29,7 +29,14 @@ Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Ses
   CVZ_TRY_ASSIGN(Statement st,
                  conn.query("SELECT v.id, v.ref, v.title, v.reason, v.date, v.status, v.integration, v.bill_id, "
                             "v.approved_date, EXISTS(SELECT 1 FROM variation_items vi WHERE vi.variation_id = v.id "
-                            "AND vi.created_item_id IS NOT NULL) "
+                            "AND vi.created_item_id IS NOT NULL), "
+                            // The items its lines went into the BoQ as, deleted there since.
+                            "(SELECT COUNT(*) FROM variation_items vi JOIN boq_items i ON i.id = vi.created_item_id "
+                            "JOIN bills b ON b.id = i.bill_id WHERE vi.variation_id = v.id AND "
+                            "(i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL)), "
+                            // The bill for added work by name, a deleted one still named, marked.
+                            "(SELECT b.no || ' \u2013 ' || b.name || IIF(b.deleted_at IS NULL, '', ' (deleted)') "
+                            "FROM bills b WHERE b.id = v.bill_id) "
                             "FROM variations v WHERE v.project_id = ?1 AND v.deleted_at IS NULL "
                             "ORDER BY v.date, v.ref",
                             project_id));
@@ -46,6 +53,8 @@ Result<std::vector<VariationDetail>> list_with_lines(Connection& conn, const Ses
     r.bill_id = st.opt_int32(7);
     r.approved_date = st.opt_text(8);
     r.integrated = st.boolean(9);
+    CVZ_TRY_ASSIGN(r.created_deleted, st.checked_int32(10));
+    r.bill_label = st.opt_text(11);
     out.push_back({std::move(r), {}});
     return {};
   }));

@@ -78,8 +78,18 @@ Result<int32_t> upsert_variation_header(Connection& conn, const Session& s, int3
   if (!h.integration.value())
     return CommandError::invalid("Choose how the VO is integrated: separate VO bill or the same bill.");
   if (h.bill_id) {
-    CVZ_TRY_ASSIGN(const int32_t bill_project, project_of_record(conn, RecordTable::Bills, *h.bill_id));
-    if (bill_project != project_id) return CommandError::not_found("Bill not found.");
+    // A variation saved with the bill it holds keeps it, deleted since or
+    // not, as a record keeps a deleted item; no variation takes one anew.
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT EXISTS(SELECT 1 FROM variations v JOIN bills b ON b.id = v.bill_id "
+                              "WHERE v.id = ?1 AND v.bill_id = ?2 AND v.project_id = ?3 AND b.project_id = ?3 "
+                              "AND v.deleted_at IS NULL)",
+                              h.id, *h.bill_id, project_id));
+    CVZ_TRY_STATUS(st.expect_row());
+    if (!st.boolean(0)) {
+      CVZ_TRY_ASSIGN(const int32_t bill_project, project_of_record(conn, RecordTable::Bills, *h.bill_id));
+      if (bill_project != project_id) return CommandError::not_found("Bill not found.");
+    }
   }
   CVZ_TRY_ASSIGN(const Date date, parse_required_date(h.date, "VO date"));
 

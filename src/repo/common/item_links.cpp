@@ -9,7 +9,7 @@ namespace corvane {
 constexpr bool sources_follow_kinds() {
   for (std::size_t i = 0; i < kItemLinkSources.size(); ++i)
     if (static_cast<std::size_t>(kItemLinkSources[i].kind) != i) return false;
-  return static_cast<std::size_t>(ItemLinkKind::VariationLines) + 1 == kItemLinkSources.size();
+  return static_cast<std::size_t>(ItemLinkKind::TimeDistribution) + 1 == kItemLinkSources.size();
 }
 static_assert(sources_follow_kinds(), "kItemLinkSources must list every ItemLinkKind in order");
 

@@ -28,6 +28,8 @@ enum class ItemLinkKind {
   QuotationLines,
   SumInstructions,
   VariationLines,
+  VariationItems,
+  TimeDistribution,
 };
 
 struct ItemLinkSource {
@@ -38,7 +40,7 @@ struct ItemLinkSource {
   std::string_view live_links;
 };
 
-inline constexpr std::array<ItemLinkSource, 11> kItemLinkSources = {{
+inline constexpr std::array<ItemLinkSource, 13> kItemLinkSources = {{
     {ItemLinkKind::Expenses, WindowKey::Expenses,
      "SELECT id, item_id FROM expenses WHERE project_id = ?1 AND deleted_at IS NULL AND item_id IS NOT NULL"},
     {ItemLinkKind::InspectionRequests, WindowKey::Measurement,
@@ -66,6 +68,14 @@ inline constexpr std::array<ItemLinkSource, 11> kItemLinkSources = {{
     {ItemLinkKind::VariationLines, WindowKey::Variations,
      "SELECT vi.id, vi.boq_item_id AS item_id FROM variation_items vi JOIN variations v ON v.id = vi.variation_id "
      "WHERE v.project_id = ?1 AND v.deleted_at IS NULL AND vi.boq_item_id IS NOT NULL"},
+    // The item an approved variation's line went into the BoQ as.
+    {ItemLinkKind::VariationItems, WindowKey::Variations,
+     "SELECT vi.id, vi.created_item_id AS item_id FROM variation_items vi JOIN variations v ON v.id = "
+     "vi.variation_id WHERE v.project_id = ?1 AND v.deleted_at IS NULL AND vi.created_item_id IS NOT NULL"},
+    // An item's own months: one link an item, whatever its months.
+    {ItemLinkKind::TimeDistribution, WindowKey::TimeDistribution,
+     "SELECT MIN(id) AS id, item_id FROM time_distribution WHERE project_id = ?1 AND item_id IS NOT NULL "
+     "GROUP BY item_id"},
 }};
 
 const ItemLinkSource& item_link_source(ItemLinkKind kind);

@@ -331,7 +331,9 @@ Result<ProjectDashboard> build_project_dashboard(Connection& conn, const Session
   time_figures(h, cutoff, f);
 
   CVZ_TRY_ASSIGN(auto sums, optional_source(load_ps_statement(conn, s, project_id, cutoff.to_string())));
-  for (const auto& r : sums.value_or(std::vector<SumRow>{})) f.sums_flagged += r.check ? 1 : 0;
+  // A deleted sum allows nothing, so its instructions always pass it: it is
+  // not a sum over its allowance.
+  for (const auto& r : sums.value_or(std::vector<SumRow>{})) f.sums_flagged += r.check && !r.deleted ? 1 : 0;
   CVZ_TRY_ASSIGN(auto subcontracts, optional_source(load_subcontract_rows(conn, s, project_id)));
   for (const auto& r : subcontracts.value_or(std::vector<SubcontractRow>{}))
     f.overdue_subcontracts += r.overdue ? 1 : 0;

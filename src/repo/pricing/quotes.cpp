@@ -1,5 +1,6 @@
 #include "repo/pricing/quotes.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -223,10 +224,16 @@ std::vector<CellEdit> build_adoption_edits(const std::vector<QuoteLine>& lines, 
 
 namespace {
 
+struct AdoptionPlan {
+  std::vector<CellEdit> edits;
+  std::vector<std::string> skipped;  // references of deleted items, marked
+};
+
 // The rate edits adopting `supplier_id`'s prices raised by the markup would
-// write; the caller has checked access to the package.
-Result<std::vector<CellEdit>> adoption_edits(Connection& conn, const Session& session, int32_t package_id,
-                                             int32_t supplier_id, const std::string& markup_pct) {
+// write, and the items deleted since that its priced lines were taken from,
+// which no edit goes to; the caller has checked access to the package.
+Result<AdoptionPlan> adoption_edits(Connection& conn, const Session& session, int32_t package_id, int32_t supplier_id,
+                                    const std::string& markup_pct) {
   CVZ_TRY_ASSIGN(const PackageView view, build_package_view(conn, session, package_id));
   std::optional<size_t> position;
   for (size_t s = 0; s < view.suppliers.size(); ++s) {
@@ -238,12 +245,30 @@ Result<std::vector<CellEdit>> adoption_edits(Connection& conn, const Session& se
   if (!position) return CommandError::not_found("Supplier not found.");
   CVZ_TRY_ASSIGN(const Decimal markup, parse_number_input(markup_pct, "Markup"));
   // A markup past the decimal's range is the user's input gone too far.
+  std::vector<CellEdit> all;
   try {
     const Decimal factor = Decimal(1) + markup / Decimal(100);
-    return build_adoption_edits(view.lines, *position, factor);
+    all = build_adoption_edits(view.lines, *position, factor);
   } catch (const DecimalError&) {
     return CommandError::invalid("The markup makes a rate too large.");
   }
+  std::vector<int32_t> ids;
+  ids.reserve(all.size());
+  for (const CellEdit& e : all) ids.push_back(e.item_id);
+  CVZ_TRY_ASSIGN(const int32_t project_id, lookup_package_project(conn, package_id));
+  CVZ_TRY_ASSIGN(const auto gone, deleted_item_refs(conn, project_id, ids));
+  AdoptionPlan out;
+  for (CellEdit& e : all) {
+    const auto g = gone.find(e.item_id);
+    if (g == gone.end()) {
+      out.edits.push_back(std::move(e));
+      continue;
+    }
+    std::string ref = g->second + " (deleted)";
+    if (std::find(out.skipped.begin(), out.skipped.end(), ref) == out.skipped.end())
+      out.skipped.push_back(std::move(ref));
+  }
+  return out;
 }
 
 }  // namespace
@@ -252,23 +277,28 @@ Result<std::vector<CellEdit>> load_adoption_edits(Connection& conn, const Sessio
                                                   int32_t supplier_id, const std::string& markup_pct) {
   CVZ_TRY_STATUS(record_project_for(conn, session, WindowKey::Quotations, Access::Read,
                                     lookup_package_project(conn, package_id), "Package not found."));
-  return adoption_edits(conn, session, package_id, supplier_id, markup_pct);
+  CVZ_TRY_ASSIGN(AdoptionPlan adoption, adoption_edits(conn, session, package_id, supplier_id, markup_pct));
+  return std::move(adoption.edits);
 }
 
-Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
-                             int32_t supplier_id, const std::string& markup_pct) {
+Result<QuoteAdoption> adopt_quotes(Connection& conn, const Session& session, int32_t package_id,
+                                   int32_t expected_version, int32_t supplier_id, const std::string& markup_pct) {
   // Write access and membership are settled before anything of the package is told.
   CVZ_TRY_ASSIGN(const int32_t project_id,
                  record_project_for(conn, session, WindowKey::Quotations, Access::Write,
                                     lookup_package_project(conn, package_id), "Package not found."));
-  CVZ_TRY_ASSIGN(const std::vector<CellEdit> edits, adoption_edits(conn, session, package_id, supplier_id, markup_pct));
+  CVZ_TRY_ASSIGN(AdoptionPlan adoption, adoption_edits(conn, session, package_id, supplier_id, markup_pct));
+  const std::vector<CellEdit>& edits = adoption.edits;
   if (!edits.empty()) {
     CVZ_TRY_STATUS(apply_cell_edits_and_reload(conn, session, project_id, expected_version, edits));
   }
   const auto n = static_cast<int32_t>(edits.size());
   CVZ_TRY_STATUS(audit_event(conn, session.user_id, project_id, "quote_package", package_id, "adopt", std::nullopt,
                              nlohmann::json{{"items", n}, {"supplier", supplier_id}}));
-  return n;
+  QuoteAdoption out;
+  out.adopted = n;
+  out.skipped = std::move(adoption.skipped);
+  return out;
 }
 
 std::vector<PriceEdit> demo_quote_prices(const std::vector<QuoteLine>& lines,

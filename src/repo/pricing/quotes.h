@@ -60,9 +60,11 @@ std::vector<CellEdit> build_adoption_edits(const std::vector<QuoteLine>& lines, 
 // access to "quotations" with membership.
 Result<std::vector<CellEdit>> load_adoption_edits(Connection& conn, const Session& session, int32_t package_id,
                                                   int32_t supplier_id, const std::string& markup_pct);
-// Answers the number of BoQ rates written.
-Result<int32_t> adopt_quotes(Connection& conn, const Session& session, int32_t package_id, int32_t expected_version,
-                             int32_t supplier_id, const std::string& markup_pct);
+// Answers the number of BoQ rates written and the references, marked, of
+// the items deleted since that the supplier's priced lines were taken from:
+// those lines are gone past, the others adopted.
+Result<QuoteAdoption> adopt_quotes(Connection& conn, const Session& session, int32_t package_id,
+                                   int32_t expected_version, int32_t supplier_id, const std::string& markup_pct);
 
 // The demo package's prices: every line with every supplier, by a fixed rule
 // over their ids (50 to 949).

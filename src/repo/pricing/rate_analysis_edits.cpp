@@ -182,6 +182,7 @@ Status adopt_rate_analysis(Connection& conn, const Session& session, int32_t ana
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_analysis(conn, analysis_id));
   CVZ_TRY_STATUS(require_writer(conn, session, project_id));
   CVZ_TRY_ASSIGN(const AnalysisDetail detail, load_rate_analysis_detail(conn, session, analysis_id));
+  CVZ_TRY_STATUS(refuse_deleted_item(conn, project_id, detail.row.item_id));
   const std::vector<CellEdit> edits{{detail.row.item_id, "rate", detail.rate}};
   CVZ_TRY_STATUS(apply_cell_edits(conn, session, project_id, expected_version, edits));
   CVZ_TRY_STATUS(conn.execute("UPDATE rate_analyses SET adopted_at = ?2 WHERE id = ?1", analysis_id, now_timestamp()));

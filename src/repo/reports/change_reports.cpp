@@ -124,13 +124,14 @@ Status build_milestones_report(const ReportInput& in, ReportDoc& doc) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(milestones.size());
   for (const auto& m : milestones) {
-    // A milestone whose item was deleted still shows that item's value, marked
-    // so; the mark keeps it out of the total, as the item is out of the BoQ.
-    std::string value = optional_cell(m.value);
-    if (m.item_id && m.value && deleted.contains(*m.item_id))
-      value = format_amount_text(*m.value, true) + std::string(kDeletedMark);
-    rows.push_back({m.no, m.description, optional_cell(m.planned_date), optional_cell(m.achieved_date),
-                    evidence_text(m), std::move(value)});
+    // A milestone whose item was deleted still pays that item's value: the
+    // value stays a figure of the column and its total, and the description
+    // names the item marked.
+    std::string description = m.description;
+    if (const auto gone = m.item_id ? deleted.find(*m.item_id) : deleted.end(); gone != deleted.end())
+      description += (description.empty() ? "" : " \u2014 ") + gone->second;
+    rows.push_back({m.no, std::move(description), optional_cell(m.planned_date), optional_cell(m.achieved_date),
+                    evidence_text(m), optional_cell(m.value)});
   }
   doc.blocks.push_back(make_report_table_with_total({{"No.", ReportColKind::Text},
                                                      {"Description", ReportColKind::Text},

@@ -131,6 +131,27 @@ Result<DistributionLines> load_distribution_rows(Connection& conn, const Session
     settle_months(items[o.item->id], line.months, line.source);
     out.lines.push_back(std::move(line));
   }
+  // An item deleted since keeps its months (undo brings it back with them):
+  // its row stays, marked, worth nothing, as the item is out of the BoQ.
+  {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT i.id, i.ref, i.description FROM boq_items i JOIN bills b ON b.id = i.bill_id "
+                              "WHERE i.project_id = ?1 AND i.is_summary = 0 AND "
+                              "(i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL) AND i.id IN (SELECT item_id "
+                              "FROM time_distribution WHERE project_id = ?1 AND item_id IS NOT NULL) ORDER BY i.id",
+                              project_id));
+    while (true) {
+      CVZ_TRY_ASSIGN(const bool row, st.step());
+      if (!row) break;
+      CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
+      DistributionLine line;
+      line.item_id = id;
+      line.label = st.text(1) + " (deleted) " + st.text(2);
+      line.deleted = true;
+      settle_months(items[id], line.months, line.source);
+      out.lines.push_back(std::move(line));
+    }
+  }
   out.revised_total = parse_amount_or_zero(boq.totals.revised);
   return out;
 }
@@ -192,6 +213,7 @@ Result<DistView> build_distribution_view(Connection& conn, const Session& s, int
     }
     row.total = format_decimal(total);
     row.source = std::move(line.source);
+    row.deleted = line.deleted;
     // Percentages past the last column count in no planned value, so a row
     // with any of them is not right, whatever its total.
     row.ok = line.months.empty() || (all_shown && total == Decimal(100));

@@ -6,6 +6,7 @@
 #include "domain/subcontract/certificate_lines.h"
 #include "domain/subcontract/lifecycle.h"
 #include "export/sc_cert_workbook.h"
+#include "repo/boq/reads.h"
 #include "repo/common/checks.h"
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
@@ -48,8 +49,19 @@ Result<ScCertDetail> read_cert_detail(Connection& conn, const Session& s, int32_
   if (i > 0) {
     CVZ_TRY_ASSIGN(previous, load_sc_cert_quantities(conn, in.certificates[i - 1].id));
   }
+  // A line whose item was deleted from the BoQ since is named by it marked
+  // so, here and in the workbook, and takes no quantities in the window.
+  std::vector<int32_t> linked;
+  for (const ScLine& l : sd.lines)
+    if (l.boq_item_id) linked.push_back(*l.boq_item_id);
+  CVZ_TRY_ASSIGN(const auto gone, deleted_item_refs(conn, project_id, linked));
+  std::vector<ScLine> lines = sd.lines;
+  for (ScLine& l : lines)
+    if (l.boq_item_id && gone.contains(*l.boq_item_id) && l.item_ref) *l.item_ref += " (deleted)";
   ScCertDetail d;
-  d.lines = build_sc_cert_lines(sd.lines, current, previous);
+  d.lines = build_sc_cert_lines(lines, current, previous);
+  for (size_t k = 0; k < lines.size(); ++k)
+    d.lines[k].deleted = lines[k].boq_item_id && gone.contains(*lines[k].boq_item_id);
   {
     CVZ_TRY_ASSIGN(Statement st,
                    conn.query("SELECT mos_c, ded_c, ded_note FROM sc_certificates WHERE id = ?1", cert_id));

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "repo/boq/reads.h"
 #include "repo/project_write.h"
 #include "repo/valuation/period_quantities.h"
 #include "util/numbers.h"
@@ -42,6 +43,7 @@ Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t v
     evidenced = !st->is_null(1) && !trim_ws(st->text_view(2)).empty();
   }
   if (!item_id) return CommandError::invalid("Link the milestone to its BOQ item first.");
+  CVZ_TRY_STATUS(refuse_deleted_item(conn, project_id, *item_id));
   if (which == Which::Applied && !confirm && !evidenced) {
     return CommandError::invalid("CONFIRM: This milestone is not recorded as achieved with evidence. Claim it anyway?");
   }

@@ -3,7 +3,7 @@
 // deleted here under the project's version lock; their items live in the BoQ.
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { useState } from "react";
-import { deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
+import { countBillLinks, deleteBill, loadBoq, moveBill, type BillRow, type BoqView } from "../../generated/bindings";
 import { listKeyHandler } from "../../lib/listKeys";
 import { labelOf, VALUATION_BASIS_LABELS } from "../../lib/labels";
 import { money, sumMoney } from "../../lib/decimalText";
@@ -15,11 +15,11 @@ import { WindowNotices } from "../../lib/ui/Notices";
 import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { BillDialog } from "./BillDialog";
-import { kindLabel, ruleSummary } from "./billForm";
+import { billLinksText, kindLabel, ruleSummary } from "./billForm";
 import "./bills.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
-type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow } | null;
+type Open = { kind: "new" } | { kind: "edit"; id: number } | { kind: "delete"; bill: BillRow; links: string | null } | null;
 
 export function BillsWindow(_props: WindowProps) {
   return (
@@ -45,6 +45,15 @@ function BillList(props: { project: OpenProject }) {
   const selected = index >= 0 ? bills[index] : null;
   const editing = open?.kind === "edit" ? (bills.find((b) => b.id === open.id) ?? null) : null;
 
+  // The question names the variations that hold the bill; without the count
+  // it still asks.
+  const askDelete = (bill: BillRow) => {
+    void countBillLinks({ billId: bill.id }).then(
+      (links) => setOpen({ kind: "delete", bill, links: billLinksText(links) }),
+      () => setOpen({ kind: "delete", bill, links: null }),
+    );
+  };
+
   const move = async (direction: -1 | 1) => {
     if (!selected) return;
     await moving.run(async () => changeValue(await boq.change((version) => moveBill({ billId: selected.id, version, direction }))));
@@ -54,7 +63,7 @@ function BillList(props: { project: OpenProject }) {
     bills,
     index,
     (b) => setSelectedId(b.id),
-    canWrite ? { enter: (b) => setOpen({ kind: "edit", id: b.id }), remove: (bill) => setOpen({ kind: "delete", bill }) } : {},
+    canWrite ? { enter: (b) => setOpen({ kind: "edit", id: b.id }), remove: askDelete } : {},
   );
 
   const saved = (before: BillRow[]) => (view: BoqView) => {
@@ -74,7 +83,7 @@ function BillList(props: { project: OpenProject }) {
                 { label: "Edit bill", disabled: !selected, action: () => selected && setOpen({ kind: "edit", id: selected.id }) },
                 { label: "Move up", disabled: !selected || moving.busy || index === 0, action: () => void move(-1) },
                 { label: "Move down", disabled: !selected || moving.busy || index === bills.length - 1, action: () => void move(1) },
-                { label: "Delete bill", disabled: !selected, action: () => selected && setOpen({ kind: "delete", bill: selected }) },
+                { label: "Delete bill", disabled: !selected, action: () => selected && askDelete(selected) },
               ]
             : []
         }
@@ -158,7 +167,7 @@ function BillList(props: { project: OpenProject }) {
       {open?.kind === "delete" && (
         <ConfirmChange
           title="Delete bill"
-          text={`Delete the bill ${open.bill.no} – ${open.bill.name}? Only an empty bill can be deleted.`}
+          text={`Delete the bill ${open.bill.no} – ${open.bill.name}? Only an empty bill can be deleted.${open.links ? ` ${open.links}` : ""}`}
           action="Delete bill"
           change={boq.change}
           run={(version) => deleteBill({ billId: open.bill.id, version })}

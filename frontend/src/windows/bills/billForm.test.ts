@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { BillRow } from "../../generated/bindings";
-import { BUILT_IN_RULE, RULE_MESSAGE, billFormOf, billInputOf, newBillForm, ruleSample, ruleSummary, wholeNumber, type BillForm } from "./billForm";
+import { BUILT_IN_RULE, RULE_MESSAGE, billFormOf, billLinksText, billInputOf, newBillForm, ruleSample, ruleSummary, wholeNumber, type BillForm } from "./billForm";
 
 const bill = (over: Partial<BillRow> = {}): BillRow => ({
   id: 4,
@@ -89,4 +89,12 @@ describe("whole numbers and the rule line", () => {
     expect(ruleSummary(null)).toBe("001, 002 … (built-in)");
     expect(ruleSummary({ prefix: "EW", separator: "-", digits: 4, start: 10, step: 5 })).toBe("EW-0010, EW-0015 …");
   });
+});
+
+describe("billLinksText", () => {
+  it.each([
+    [0, null],
+    [1, "1 variation names it as the bill for added work, and will show it as deleted."],
+    [2, "2 variations name it as the bill for added work, and will show it as deleted."],
+  ])("%i", (variations, text) => expect(billLinksText({ variations })).toBe(text));
 });

@@ -2,7 +2,7 @@
 // takes. The numbering rule is always part of the record: updating a bill
 // without one removes the bill's rule, so an edit that leaves the rule alone
 // still has to send it back.
-import type { BillInput, BillRow, IdRuleDto, BillKind, ValuationBasis } from "../../generated/bindings";
+import type { BillInput, BillLinks, BillRow, IdRuleDto, BillKind, ValuationBasis } from "../../generated/bindings";
 import { BILL_KIND_LABELS, labelOf } from "../../lib/labels";
 
 // The rule renumbering applies to a bill that has none of its own.
@@ -107,4 +107,12 @@ export function ruleSample(r: IdRuleDto, count = 3): string[] {
 export function ruleSummary(r: IdRuleDto | null): string {
   const text = `${ruleSample(r ?? BUILT_IN_RULE, 2).join(", ")} …`;
   return r ? text : `${text} (built-in)`;
+}
+
+// The records that name a bill about to be deleted, as its question says
+// them; null when none does.
+export function billLinksText(links: BillLinks): string | null {
+  const n = links.variations;
+  if (n === 0) return null;
+  return `${n === 1 ? "1 variation names" : `${n} variations name`} it as the bill for added work, and will show it as deleted.`;
 }

@@ -493,6 +493,8 @@ describe("the records the delete question names", () => {
     quotationLines: 0,
     sumInstructions: 0,
     variationLines: 0,
+    variationItems: 0,
+    timeDistribution: 0,
   };
   it.each([
     ["none", none, false, null],
@@ -512,10 +514,12 @@ describe("the records the delete question names", () => {
         quotationLines: 1,
         sumInstructions: 2,
         variationLines: 1,
+        variationItems: 1,
+        timeDistribution: 2,
       },
       true,
       "1 expense, 2 inspection requests, 1 measurement sheet, 3 manpower positions, 2 milestones, 1 engineering stage, " +
-        "2 subcontract lines, 1 rate analysis, 1 quotation line, 2 sum instructions and 1 variation line refer to them, and will show them as deleted.",
+        "2 subcontract lines, 1 rate analysis, 1 quotation line, 2 sum instructions, 1 variation line, 1 approved variation line and 2 time distributions refer to them, and will show them as deleted.",
     ],
     ["a sum instruction alone", { ...none, sumInstructions: 1 }, false, "1 sum instruction refers to it, and will show it as deleted."],
     ["two of one kind", { ...none, measurementSheets: 2 }, false, "2 measurement sheets refer to it, and will show it as deleted."],

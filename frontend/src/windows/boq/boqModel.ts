@@ -751,6 +751,8 @@ export function itemLinksText(links: ItemLinks, them: boolean): string | null {
       [links.quotationLines, "quotation line", "quotation lines"],
       [links.sumInstructions, "sum instruction", "sum instructions"],
       [links.variationLines, "variation line", "variation lines"],
+      [links.variationItems, "approved variation line", "approved variation lines"],
+      [links.timeDistribution, "time distribution", "time distributions"],
     ] as const
   )
     .filter(([n]) => n > 0)

@@ -32,7 +32,7 @@ import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { AddItemsDialog, AdoptDialog, LineDialog, PackageDialog, SupplierDialog } from "./QuoteDialogs";
-import { cellKey, changedPrices } from "./quoteForms";
+import { adoptedText, cellKey, changedPrices } from "./quoteForms";
 import "./quotations.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -321,9 +321,9 @@ function Quotations(props: { project: OpenProject }) {
           defaultSupplier={view.package.recommended ?? view.suppliers.find((s) => s.lowest)?.input.id ?? null}
           change={data.change}
           notice={data.notice}
-          onAdopted={(n) => {
+          onAdopted={(adoption) => {
             setOpen(null);
-            setDone(n === 1 ? "1 BoQ rate written." : `${n} BoQ rates written.`);
+            setDone(adoptedText(adoption));
           }}
           onClose={closeAnd()}
         />

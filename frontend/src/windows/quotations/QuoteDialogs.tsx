@@ -17,6 +17,7 @@ import {
   type SupplierView,
   PACKAGE_STATUS_VALUES,
   type PackageStatus,
+  type QuoteAdoption,
 } from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
@@ -223,7 +224,7 @@ export function AdoptDialog(
     packageId: number;
     suppliers: SupplierView[];
     defaultSupplier: number | null;
-    onAdopted: (count: number) => void;
+    onAdopted: (adoption: QuoteAdoption) => void;
   },
 ) {
   const ids = props.suppliers.map((s) => String(s.input.id));
@@ -236,8 +237,8 @@ export function AdoptDialog(
   const submit = () =>
     void s.run(async () => {
       const supplierId = Number(supplier);
-      const n = changeValue(await props.change((version) => adoptQuotes({ packageId: props.packageId, version, supplierId, markupPct: markup })));
-      props.onAdopted(n);
+      const adoption = changeValue(await props.change((version) => adoptQuotes({ packageId: props.packageId, version, supplierId, markupPct: markup })));
+      props.onAdopted(adoption);
     });
   return (
     <>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PackageView } from "../../generated/bindings";
-import { cellKey, changedPrices } from "./quoteForms";
+import { adoptedText, cellKey, changedPrices } from "./quoteForms";
 
 const supplier = (id: number) => ({
   input: { id, name: `S${id}`, subcontractorId: null, discountPct: "0", notes: "" },
@@ -31,4 +31,15 @@ describe("price grid", () => {
     expect(changedPrices(view, new Map([[cellKey(5, 10), "4"]]))).toEqual([]);
     expect(changedPrices(view, new Map())).toEqual([]);
   });
+});
+
+describe("adoptedText", () => {
+  it.each([
+    [{ adopted: 1, skipped: [] }, "1 BoQ rate written."],
+    [{ adopted: 8, skipped: ["H5.06 (deleted)"] }, "8 BoQ rates written. Not adopted, the item deleted from the BoQ: H5.06 (deleted)."],
+    [
+      { adopted: 0, skipped: ["H5.06 (deleted)", "H5.07 (deleted)"] },
+      "0 BoQ rates written. Not adopted, the item deleted from the BoQ: H5.06 (deleted), H5.07 (deleted).",
+    ],
+  ])("%j", (adoption, text) => expect(adoptedText(adoption)).toBe(text));
 });

@@ -1,6 +1,6 @@
 // What the quotation window sends: the changed cells of the rate grid as one
 // batch of price edits.
-import type { PackageView, PriceEdit } from "../../generated/bindings";
+import type { PackageView, PriceEdit, QuoteAdoption } from "../../generated/bindings";
 
 // A rate cell typed in the grid, keyed by line and supplier.
 export const cellKey = (lineId: number, supplierId: number) => `${lineId}:${supplierId}`;
@@ -32,4 +32,12 @@ export function changedPrices(view: PackageView, typed: Map<string, string>): Pr
     }
   }
   return edits;
+}
+
+// What an adoption did, as the window says it: the rates written, and the
+// lines gone past because their items were deleted from the BoQ.
+export function adoptedText(a: QuoteAdoption): string {
+  const written = a.adopted === 1 ? "1 BoQ rate written." : `${a.adopted} BoQ rates written.`;
+  if (a.skipped.length === 0) return written;
+  return `${written} Not adopted, the item deleted from the BoQ: ${a.skipped.join(", ")}.`;
 }

@@ -156,6 +156,7 @@ export function CertificateView(props: {
             </tr>
           </thead>
           <tbody>
+            {/* A line whose item was deleted from the BoQ keeps its quantities as they are. */}
             {d.lines.map((l) => (
               <tr key={l.lineId} data-line={l.lineId} className={l.over ? "sc-over" : undefined}>
                 <td className="mono">{l.reference}</td>
@@ -165,7 +166,7 @@ export function CertificateView(props: {
                 <td className="num mono">{rateText(l.rate)}</td>
                 <td className="num mono">{figure(l.prevQty)}</td>
                 <td className="num mono">
-                  {editable ? (
+                  {editable && !l.deleted ? (
                     <input
                       className="input input-mono num"
                       aria-label={`This certificate ${l.reference || l.description}`}
@@ -180,7 +181,7 @@ export function CertificateView(props: {
                   )}
                 </td>
                 <td className="num mono">
-                  {editable ? (
+                  {editable && !l.deleted ? (
                     <input
                       className="input input-mono num"
                       aria-label={`To date ${l.reference || l.description}`}

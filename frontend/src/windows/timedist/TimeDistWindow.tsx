@@ -105,8 +105,8 @@ function Distribution(props: { project: OpenProject }) {
         items={
           canWrite
             ? [
-                { label: "Shape…", disabled: !row || (terms.value === null && terms.error === null), action: () => setShaping(true) },
-                { label: "Clear", disabled: !row, action: clear },
+                { label: "Shape…", disabled: !row || row.deleted || (terms.value === null && terms.error === null), action: () => setShaping(true) },
+                { label: "Clear", disabled: !row || row.deleted, action: clear },
                 { label: "Curves from schedule", action: curves },
               ]
             : []
@@ -194,8 +194,9 @@ function distColumns(view: DistView, canWrite: boolean, onEdit: EditCell): Colum
     id: m,
     header: m,
     meta: { className: "num mono" } satisfies CellClass,
+    // A deleted item's months are kept as they were, not edited.
     cell: ({ row }) =>
-      canWrite ? (
+      canWrite && !row.original.deleted ? (
         <PctCell value={row.original.pct[i]} label={`${row.original.label} ${m}`} onCommit={(text) => onEdit(row.original, i, text)} />
       ) : (
         pctText(row.original.pct[i])

@@ -11,6 +11,7 @@ const row = (pct: string[], billId: number | null = 4): DistRow => ({
   total: "100",
   source: "manual",
   ok: true,
+  deleted: false,
 });
 const view = (rows: DistRow[]): DistView => ({
   months: ["2025-01", "2025-02", "2025-03"],

@@ -25,6 +25,9 @@ export function VariationDialog(props: {
 }) {
   const { form, set } = useTypedForm<HeaderForm>(headerFormOf(props.row, props.nextRef));
   const s = useSubmit({ leaves: true });
+  // The bill the variation holds, deleted since: still chosen, named marked.
+  const held = props.row?.billId ?? null;
+  const keptBill = held !== null && props.row?.billLabel && !props.bills.some((b) => b.id === held) ? { id: held, label: props.row.billLabel } : null;
 
   const submit = () =>
     void s.run(async () => {
@@ -61,6 +64,7 @@ export function VariationDialog(props: {
           <Labelled label="Bill for added work">
             <select className="input" value={form.billId} onChange={(e) => set("billId")(e.target.value)}>
               <option value="">None</option>
+              {keptBill && <option value={String(keptBill.id)}>{keptBill.label}</option>}
               {props.bills.map((b) => (
                 <option key={b.id} value={String(b.id)}>
                   {b.no} – {b.name}

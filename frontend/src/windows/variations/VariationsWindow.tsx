@@ -36,7 +36,7 @@ import { formatNumber, money, rateText } from "../../lib/decimalText";
 import { ConfirmDialog, ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { LineDialog } from "./LineDialog";
 import { VariationDialog } from "./VariationDialog";
-import { DATED_ACTIONS, allowedActions, isLocked, nextVoRef } from "./variationModel";
+import { DATED_ACTIONS, allowedActions, integratedText, isLocked, nextVoRef } from "./variationModel";
 import "./variations.css";
 import { exportWorkbook } from "../../lib/fileSteps";
 import { Toolbar } from "../../lib/ui/Toolbar";
@@ -193,7 +193,7 @@ function Register(props: { project: OpenProject }) {
                   </td>
                   <td className="num">{r.lines}</td>
                   <td className="num">{r.ageDays ?? "—"}</td>
-                  <td>{r.integrated ? "Yes" : "No"}</td>
+                  <td data-testid="vo-integrated">{integratedText(r)}</td>
                 </tr>
               ))}
             </tbody>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ItemRow, VariationRow } from "../../generated/bindings";
-import { allowedActions, headerFormOf, headerOf, lineFormOf, lineOf, nextVoRef, withItem } from "./variationModel";
+import { allowedActions, headerFormOf, headerOf, integratedText, lineFormOf, lineOf, nextVoRef, withItem } from "./variationModel";
 
 describe("variation moves", () => {
   it("offers only what the life cycle allows", () => {
@@ -68,4 +68,13 @@ describe("a line's BoQ item", () => {
     const f = withItem(form, item, before);
     expect([f.boqItemId, f.description, f.unit, f.qty, f.rate]).toEqual(got);
   });
+});
+
+describe("integratedText", () => {
+  it.each([
+    [false, 0, "No"],
+    [true, 0, "Yes"],
+    [true, 1, "Yes (1 item deleted from the BoQ)"],
+    [true, 2, "Yes (2 items deleted from the BoQ)"],
+  ])("%s %i", (integrated, createdDeleted, text) => expect(integratedText({ integrated, createdDeleted } as VariationRow)).toBe(text));
 });

@@ -26,6 +26,15 @@ export function allowedActions(status: string): readonly VoAction[] {
 // Approval and rejection carry a date the user confirms.
 export const DATED_ACTIONS: readonly VoAction[] = ["approve", "reject"];
 
+// Whether the variation's lines went into the BoQ; said so when any item they
+// went in as was deleted there since.
+export function integratedText(row: VariationRow): string {
+  if (!row.integrated) return "No";
+  const n = row.createdDeleted;
+  if (n === 0) return "Yes";
+  return `Yes (${n} ${n === 1 ? "item" : "items"} deleted from the BoQ)`;
+}
+
 // An approved variation is locked until it is reopened.
 export const isLocked = (row: VariationRow) => row.status === "approved";
 
