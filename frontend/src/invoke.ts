@@ -2,6 +2,7 @@
 // argument object, answered with a result, a CommandError or a plain-text
 // rejection.
 import type { CommandError } from "./generated/bindings";
+import { holdsNonNumber } from "./lib/fieldRules";
 
 export type Transport = (name: string, args: unknown) => Promise<Envelope>;
 
@@ -46,8 +47,13 @@ export function setTransport(t: Transport): void {
   transport = t;
 }
 
+// A number JSON cannot carry (NaN from a text that is no number) would go as
+// null and come back as the argument reader's text; no call carries one.
+export const NOT_A_NUMBER = "A field that takes a number holds something else. Correct it and try again.";
+
 export async function invoke<T>(name: string, args: unknown): Promise<T> {
   if (!transport) throw new CommandFailure(null, "The application is not connected.");
+  if (holdsNonNumber(args)) throw new CommandFailure(null, NOT_A_NUMBER);
   const answer = await transport(name, args ?? {});
   if ("ok" in answer) return answer.ok as T;
   if ("error" in answer) {
