@@ -16,10 +16,7 @@ describe("toProblem", () => {
       { kind: "invalid", message: "Workspace name is required." },
     ],
     // The argument reader's own terms never reach a window.
-    [
-      new CommandFailure(null, "invalid args `terms` for command `update_terms`: invalid type: null, expected i32"),
-      { kind: "rejected", message: ARGUMENT_WORDS },
-    ],
+    [new CommandFailure(null, "invalid args `terms` for command `update_terms`: invalid type: null, expected i32"), { kind: "rejected", message: ARGUMENT_WORDS }],
     [new CommandFailure(null, "Command frobnicate not found"), { kind: "rejected", message: "Command frobnicate not found" }],
     [new TypeError("Failed to fetch"), { kind: "unreachable", message: UNREACHABLE_MESSAGE }],
     [new Error("boom"), { kind: "rejected", message: "boom" }],

@@ -61,7 +61,12 @@ function ThresholdsAndIssues(props: { project: OpenProject }) {
   const submit = () =>
     void save.run(async () => {
       if (!form) return;
-      const thresholds: ThresholdsDto = { cpi: form.cpi, spi: form.spi, voAge: wholeOf("VO age", form.voAge), noticeDays: wholeOf("Notice period", form.noticeDays) };
+      const thresholds: ThresholdsDto = {
+        cpi: form.cpi,
+        spi: form.spi,
+        voAge: wholeOf("VO age", form.voAge),
+        noticeDays: wholeOf("Notice period", form.noticeDays),
+      };
       changeValue(await view.change((version) => setThresholds({ projectId, version, thresholds })));
       setMessage("Thresholds saved.");
     });

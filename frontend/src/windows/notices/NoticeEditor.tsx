@@ -70,45 +70,45 @@ export function NoticeEditor(props: {
       onClose={props.onClose}
     >
       <div className="nt-editor">
-      <div className="form-grid nt-editor-fields">
-        <Field label="No." value={n.no} onChange={set("no")} mono autoFocus />
-        <Field label="Clause" value={n.clause} onChange={set("clause")} />
-        <DateField label="Event date" value={n.eventDate ?? ""} onChange={set("eventDate")} />
-        <WholeField optional label={TIME_BAR_LABEL} value={days} onChange={setDays} />
-        <Field label="To" value={n.recipient} onChange={set("recipient")} />
-        <SelectField<string>
-          label="Status"
-          value={n.status}
-          values={statuses}
-          labels={statusLabels}
-          onChange={(v) => t.update((f) => withSentDate(f, v as NoticeStatus, localToday()))}
-        />
-        <DateField label="Sent on" value={n.date ?? ""} onChange={set("date")} />
-        <Field label="Subject" value={n.subject} onChange={set("subject")} />
-        <SelectField<string>
-          label="Claim (register)"
-          value={claim}
-          values={claimValues}
-          labels={claimLabels}
-          onChange={(v) => set("claimId")(v === "" ? null : Number(v))}
-        />
-        <div className="span-2">
-          <Labelled label="Letter">
-            <textarea className="input input-mono nt-letter" value={n.body} onChange={(e) => set("body")(e.target.value)} rows={8} />
-          </Labelled>
-          <p className="muted nt-editor-hint">
-            Placeholders such as {"{{details}}"} can be replaced by typing over them. {"{{to}}"}, {"{{subject}}"}, {"{{ref}}"}, {"{{clause}}"}, {"{{date}}"} and{" "}
-            {"{{event_date}}"} take the fields above, as the letter beside reads.
-          </p>
+        <div className="form-grid nt-editor-fields">
+          <Field label="No." value={n.no} onChange={set("no")} mono autoFocus />
+          <Field label="Clause" value={n.clause} onChange={set("clause")} />
+          <DateField label="Event date" value={n.eventDate ?? ""} onChange={set("eventDate")} />
+          <WholeField optional label={TIME_BAR_LABEL} value={days} onChange={setDays} />
+          <Field label="To" value={n.recipient} onChange={set("recipient")} />
+          <SelectField<string>
+            label="Status"
+            value={n.status}
+            values={statuses}
+            labels={statusLabels}
+            onChange={(v) => t.update((f) => withSentDate(f, v as NoticeStatus, localToday()))}
+          />
+          <DateField label="Sent on" value={n.date ?? ""} onChange={set("date")} />
+          <Field label="Subject" value={n.subject} onChange={set("subject")} />
+          <SelectField<string>
+            label="Claim (register)"
+            value={claim}
+            values={claimValues}
+            labels={claimLabels}
+            onChange={(v) => set("claimId")(v === "" ? null : Number(v))}
+          />
+          <div className="span-2">
+            <Labelled label="Letter">
+              <textarea className="input input-mono nt-letter" value={n.body} onChange={(e) => set("body")(e.target.value)} rows={8} />
+            </Labelled>
+            <p className="muted nt-editor-hint">
+              Placeholders such as {"{{details}}"} can be replaced by typing over them. {"{{to}}"}, {"{{subject}}"}, {"{{ref}}"}, {"{{clause}}"}, {"{{date}}"} and{" "}
+              {"{{event_date}}"} take the fields above, as the letter beside reads.
+            </p>
+          </div>
         </div>
-      </div>
-      {/* The letter with the fields in place, following them as they are typed. */}
-      <div className="nt-editor-read">
-        <div className="group-label">As the letter reads</div>
-        <pre className="nt-letter-read" data-testid="letter-read">
-          {letterText({ ...n, date: n.date || null, eventDate: n.eventDate || null })}
-        </pre>
-      </div>
+        {/* The letter with the fields in place, following them as they are typed. */}
+        <div className="nt-editor-read">
+          <div className="group-label">As the letter reads</div>
+          <pre className="nt-letter-read" data-testid="letter-read">
+            {letterText({ ...n, date: n.date || null, eventDate: n.eventDate || null })}
+          </pre>
+        </div>
       </div>
     </FormDialog>
   );

@@ -36,8 +36,7 @@ export function ProjectDefaultsPanel() {
   // Terms with a unit are percentages and day counts, kept as typed.
   const text = (key: keyof DefaultsForm, label: string, unit?: string) => {
     const value = String(form[key] ?? "");
-    if (key in TERM_DAY_LABELS)
-      return <WholeField label={label} value={value} onChange={set(key)} readOnly={!canSave} unit={unit} optional={key === "cutoffDay"} />;
+    if (key in TERM_DAY_LABELS) return <WholeField label={label} value={value} onChange={set(key)} readOnly={!canSave} unit={unit} optional={key === "cutoffDay"} />;
     return unit ? (
       <DecimalField label={label} value={value} onChange={set(key)} readOnly={!canSave} unit={unit} />
     ) : (

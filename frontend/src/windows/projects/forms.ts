@@ -70,7 +70,6 @@ export function defaultsFormOf(d: ProjectDefaults): DefaultsForm {
   };
 }
 
-
 export function defaultsOf(f: DefaultsForm): ProjectDefaults {
   return {
     ...f,

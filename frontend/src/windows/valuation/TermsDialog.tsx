@@ -118,7 +118,9 @@ export function TermsDialog(props: {
               <WholeField key={k} label={label} unit="days" value={String(form[k])} onChange={set(k)} readOnly={ro} />
             ))}
             <CutoffRuleChoice value={form.cutoffRule} disabled={ro} onChange={set("cutoffRule")} />
-            {form.cutoffRule === "day-n" && <WholeField optional label={TERMS_DAY_LABELS.cutoffDay} value={form.cutoffDay} onChange={set("cutoffDay")} readOnly={ro} />}
+            {form.cutoffRule === "day-n" && (
+              <WholeField optional label={TERMS_DAY_LABELS.cutoffDay} value={form.cutoffDay} onChange={set("cutoffDay")} readOnly={ro} />
+            )}
           </fieldset>
           <fieldset className="defaults-sec">
             <legend>Cut-off exceptions</legend>
