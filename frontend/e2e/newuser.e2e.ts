@@ -140,7 +140,9 @@ describe("a new user's second month", () => {
 
     // The role in words, not its key.
     const details = p.getByTestId("details-pane");
+    if (!(await details.count())) await p.getByRole("toolbar", { name: "Toolbar" }).getByRole("button", { name: "Details pane" }).click();
     await expect.poll(() => details.textContent()).toContain("Administrator");
     expect(await details.textContent()).not.toMatch(/Roles\s*admin/);
+    await snap(p, "newuser-05-details");
   });
 });

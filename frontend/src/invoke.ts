@@ -2,7 +2,6 @@
 // argument object, answered with a result, a CommandError or a plain-text
 // rejection.
 import type { CommandError } from "./generated/bindings";
-import { holdsNonNumber } from "./lib/fieldRules";
 
 export type Transport = (name: string, args: unknown) => Promise<Envelope>;
 
@@ -49,6 +48,11 @@ export function setTransport(t: Transport): void {
 
 // A number JSON cannot carry (NaN from a text that is no number) would go as
 // null and come back as the argument reader's text; no call carries one.
+export function holdsNonNumber(value: unknown, depth = 0): boolean {
+  if (typeof value === "number") return !Number.isFinite(value);
+  if (value === null || typeof value !== "object" || depth > 32) return false;
+  return Object.values(value as Record<string, unknown>).some((v) => holdsNonNumber(v, depth + 1));
+}
 export const NOT_A_NUMBER = "A field that takes a number holds something else. Correct it and try again.";
 
 export async function invoke<T>(name: string, args: unknown): Promise<T> {

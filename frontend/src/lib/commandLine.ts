@@ -1,6 +1,6 @@
 // The Ctrl+K command line: a window's alias exactly, then title prefixes, then
 // title substrings, then the words people use for a window ("certificate"
-// for the payment applications), each group in catalogue order and without
+// for the payment applications; a word said whole first), each group in catalogue order and without
 // repeats; then the places inside windows and the shell's own actions.
 import type { ModuleDef } from "../generated/bindings";
 
@@ -24,6 +24,8 @@ export function matchWindows(query: string, windows: readonly ModuleDef[], words
   take((m) => m.alias.toUpperCase() === alias);
   take((m) => m.title.toLowerCase().startsWith(lower));
   take((m) => m.title.toLowerCase().includes(lower));
+  // A word said whole before one that only holds the query.
+  take((m) => (words[m.key] ?? []).some((w) => w.toLowerCase() === lower));
   take((m) => (words[m.key] ?? []).some((w) => w.toLowerCase().includes(lower)));
   return out;
 }

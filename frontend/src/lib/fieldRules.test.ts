@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { invoke, NOT_A_NUMBER, setTransport } from "../invoke";
-import { dateProblem, holdsNonNumber, optionalWholeOf, wholeOf, wholeProblem } from "./fieldRules";
+import { holdsNonNumber, invoke, NOT_A_NUMBER, setTransport } from "../invoke";
+import { dateProblem, optionalWholeOf, wholeOf, wholeProblem } from "./fieldRules";
 
 describe("a whole-number field", () => {
   it.each([

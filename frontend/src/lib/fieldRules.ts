@@ -60,11 +60,3 @@ export function firstFieldProblem(form: HTMLFormElement): { message: string; fie
   }
   return null;
 }
-
-// Whether an argument object holds a number that JSON cannot carry (NaN or an
-// infinity would go as null): such a call is never sent.
-export function holdsNonNumber(value: unknown, depth = 0): boolean {
-  if (typeof value === "number") return !Number.isFinite(value);
-  if (value === null || typeof value !== "object" || depth > 32) return false;
-  return Object.values(value as Record<string, unknown>).some((v) => holdsNonNumber(v, depth + 1));
-}
