@@ -443,7 +443,7 @@ describe("BOQ workspace", () => {
       .toBe("Command line");
     await p.keyboard.type("retention");
     const results = p.getByTestId("command-results");
-    await expect.poll(() => results.locator(".cmdline-title").allTextContents()).toEqual(["Contract and cut-off calendar…"]);
+    await expect.poll(() => results.locator(".cmdline-title").allTextContents()).toEqual(["Contract terms…"]);
     await p.keyboard.press("Enter");
     const terms = p.getByTestId("terms-dialog");
     await terms.waitFor();

@@ -272,7 +272,7 @@ describe("writers of certified items", () => {
     const p = page();
     const before = await ok<{ retentionPct: string }>("get_terms", { projectId });
     const typed = before.retentionPct === "7" ? "8" : "7";
-    await chooseMenu(p, "Project", "Contract and cut-off calendar");
+    await chooseMenu(p, "Project", "Contract terms");
     const t = p.getByTestId("terms-dialog");
     await t.getByLabel("Retention", { exact: true }).fill(typed);
     await t.getByRole("button", { name: "Save terms" }).click();

@@ -167,7 +167,7 @@ describe("windows at 1280×800", () => {
       expect(await inSight(p, calendar.getByRole("columnheader", { name, exact: true }), frame), name).toBe(true);
     await snap(p, "layout-ipc-calendar");
 
-    await p.getByRole("button", { name: "Contract and cut-off calendar…" }).click();
+    await p.getByRole("button", { name: "Contract terms…" }).click();
     const terms = p.getByTestId("terms-dialog");
     await terms.getByLabel("Defects period").fill("a year");
     await terms.getByRole("button", { name: "Save terms" }).click();

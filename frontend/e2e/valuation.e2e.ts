@@ -188,7 +188,7 @@ describe("payment applications", () => {
     expect(await p.locator('tr[data-basis="remeasure"] td').nth(2).textContent()).toBe("1");
 
     // The cut-off rule, from the Project menu.
-    await chooseMenu(p, "Project", "Contract and cut-off calendar");
+    await chooseMenu(p, "Project", "Contract terms");
     const t = p.getByTestId("terms-dialog");
     await t.getByLabel("Day of the month").check();
     await t.getByLabel("Cut-off day").fill("25");
@@ -283,7 +283,7 @@ describe("payment applications", () => {
     await chooseMenu(p, "File", "Sign out");
     await signInFirstTime(p, "paul", "temporary pw 1", "payment qs 31");
     await openProject(p, "DMM-31");
-    await chooseMenu(p, "Project", "Contract and cut-off calendar");
+    await chooseMenu(p, "Project", "Contract terms");
     const t = p.getByTestId("terms-dialog");
     await expect
       .poll(() => t.getByTestId("read-only-reason").textContent())

@@ -47,8 +47,18 @@ export function setTransport(t: Transport): void {
   transport = t;
 }
 
+// A number JSON cannot carry (NaN from a text that is no number) would go as
+// null and come back as the argument reader's text; no call carries one.
+export function holdsNonNumber(value: unknown, depth = 0): boolean {
+  if (typeof value === "number") return !Number.isFinite(value);
+  if (value === null || typeof value !== "object" || depth > 32) return false;
+  return Object.values(value as Record<string, unknown>).some((v) => holdsNonNumber(v, depth + 1));
+}
+export const NOT_A_NUMBER = "A field that takes a number holds something else. Correct it and try again.";
+
 export async function invoke<T>(name: string, args: unknown): Promise<T> {
   if (!transport) throw new CommandFailure(null, "The application is not connected.");
+  if (holdsNonNumber(args)) throw new CommandFailure(null, NOT_A_NUMBER);
   const answer = await transport(name, args ?? {});
   if ("ok" in answer) return answer.ok as T;
   if ("error" in answer) {

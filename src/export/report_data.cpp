@@ -20,7 +20,8 @@ std::string display_cell(ReportColKind kind, const std::string& cell) {
   switch (kind) {
     case ReportColKind::Money: return format_amount_text(cell, true);
     case ReportColKind::Number: return format_amount_text(cell, false);
-    case ReportColKind::Pct: return cell.empty() ? cell : cell + " %";
+    // Grouped like the amounts beside it ("3,400 %").
+    case ReportColKind::Pct: return cell.empty() ? cell : format_amount_text(cell, false) + " %";
     default: return cell;
   }
 }

@@ -101,6 +101,12 @@ TEST(DashboardTiles, NotesAndLevelsFollowTheFigures) {
   EXPECT_EQ(tile(t, "ew").note, "2 high");
   EXPECT_EQ(tile(t, "ew").level, AlertLevel::Bad);
 
+  // Percentages past a thousand are grouped like the amounts beside them.
+  Figures big = sar();
+  big.value_pct = d("3400");
+  EXPECT_EQ(tile(build_tiles(big, true), "time").value, "\u2013 / 3,400 %");
+  EXPECT_EQ(tile(build_tiles(big, true), "certified").note, "3,400 % of revised");
+
   struct Edge {
     const char* cpi;
     const char* value_pct;
@@ -296,6 +302,9 @@ TEST(DashboardNarrative, OptionalSentencesAndClauses) {
          f.overdue_amount = d("12500");
        },
        2, "SAR 250,000.00 has been paid; SAR 40,000.00 is outstanding, of which SAR 12,500.00 is overdue."},
+      // A percentage past a thousand is grouped like every other figure.
+      {"value past a thousand", [](Figures& f) { f.value_pct = d("3400"); }, 1,
+       "3,400% of the contract value has been certified."},
       {"cpi low", [](Figures& f) { f.cpi = d("0.92"); }, 3,
        "The cost performance index is 0.92, meaning cost is running ahead of value."},
       {"cpi high", [](Figures& f) { f.cpi = d("1.05"); }, 3, "The cost performance index is 1.05."},

@@ -43,6 +43,7 @@ TEST(DashboardSections, SmallTexts) {
   EXPECT_EQ(date_plus_days_text(day("2024-01-01"), INT64_MAX), "");
   EXPECT_EQ(dash_percent_text(*parse_decimal("45.50")), "45.5 %");
   EXPECT_EQ(dash_percent_text(*parse_decimal("40.0")), "40 %");
+  EXPECT_EQ(dash_percent_text(*parse_decimal("3400")), "3,400 %");
   EXPECT_EQ(parse_leading_date("2024-03-31T10:00"), day("2024-03-31"));
   EXPECT_FALSE(parse_leading_date("31/03/2024"));
 }

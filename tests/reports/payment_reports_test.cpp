@@ -149,8 +149,9 @@ TEST_F(PaymentReports, CalendarAndLogOfAProjectWithoutApplications) {
   EXPECT_TRUE(block(log, 2)["total"].is_null());
 }
 
-// Only a certificate makes an amount due: a submitted application is
-// listed in the status table without one, and neither table adds its J in.
+// Only a certificate makes an amount due: the status table lists the
+// certificates alone (not the submitted application), and neither table
+// adds a J of an application not certified in.
 TEST_F(PaymentReports, LogListsPaymentsOfUnsubmittedApplicationsButNotTheirStatus) {
   const int32_t certified =
       add_period({.no = 1, .status = "certified", .submitted_at = "2026-02-01", .certified_at = "2026-02-10"});
@@ -170,11 +171,9 @@ TEST_F(PaymentReports, LogListsPaymentsOfUnsubmittedApplicationsButNotTheirStatu
   EXPECT_EQ(payments["rows"][1][1], "IPC 3");
   EXPECT_EQ(payments["total"].dump(), R"(["Total","","","400.50"])");
   const Json status = block(log, 2);
-  ASSERT_EQ(status["rows"].size(), 2u);
+  ASSERT_EQ(status["rows"].size(), 1u);
   EXPECT_EQ(status["rows"][0][0], "IPC 1");
   EXPECT_EQ(status["rows"][0][2], "1000.00");
-  EXPECT_EQ(status["rows"][1][0], "IPC 2");
-  EXPECT_EQ(status["rows"][1][2], "");
   EXPECT_EQ(status["total"][2], "1000.00");
   EXPECT_EQ(status["total"][5], "");  // days are not summed
 
@@ -187,6 +186,12 @@ TEST_F(PaymentReports, LogListsPaymentsOfUnsubmittedApplicationsButNotTheirStatu
   EXPECT_EQ(calendar["rows"][1][9], "");
   EXPECT_EQ(calendar["total"][0], "Total");
   EXPECT_EQ(calendar["total"][9], "1000.00");
+
+  // A paid certificate stays in the status table; the submitted one is still out.
+  exec("UPDATE periods SET status = 'paid' WHERE no = 1");
+  const Json paid = block(report("payment_log"), 2);
+  ASSERT_EQ(paid["rows"].size(), 1u);
+  EXPECT_EQ(paid["rows"][0][0], "IPC 1");
 }
 
 TEST_F(PaymentReports, LoadersCheckThePaymentWindowToo) {

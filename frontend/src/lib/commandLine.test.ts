@@ -48,6 +48,17 @@ describe("matchWindows", () => {
     const visible = catalogue.filter((m) => m.key !== "payment_applications");
     expect(matchWindows("ipc", visible).map((m) => m.key)).toEqual(["ipc_calendar"]);
   });
+
+  // The words people use for a window come after every title.
+  const words = { payment_applications: ["certificate", "interim payment"], ipc_calendar: ["certificate dates"], boq: ["import boq", "cost items"] };
+  it.each([
+    ["certificate", ["payment_applications", "ipc_calendar"]],
+    ["Interim", ["payment_applications"]],
+    ["import boq", ["boq"]],
+    ["cost", ["dashboard", "cost_report", "expenses", "cvr", "boq"]],
+  ])("%j with words gives %j", (query, keys) => {
+    expect(matchWindows(query, catalogue, words).map((m) => m.key)).toEqual(keys);
+  });
 });
 
 describe("noMatchText", () => {
@@ -65,8 +76,12 @@ describe("noMatchText", () => {
 describe("matchCommands", () => {
   const terms: CommandPlace = { label: "Contract and cut-off calendar", window: "ipc_calendar", intent: "terms", words: ["contract terms", "retention", "VAT"] };
   const claims: CommandPlace = { label: "Claims & EOT register", window: "registers", intent: "claims" };
+  const lock: CommandPlace = { label: "Lock", action: "lock", words: ["lock screen"] };
+  const record: CommandPlace = { label: "Record payment", window: "payment_applications", intent: "record", words: ["certificate paid"] };
   const shown = (query: string, windows = catalogue) =>
-    matchCommands(query, windows, [terms, claims]).map((m) => (m.place ? `${m.module.key}:${m.place.intent}` : m.module.key));
+    matchCommands(query, windows, [terms, claims, lock, record], { payment_applications: ["certificate"] }).map((m) =>
+      !m.module ? `action:${m.place?.action}` : m.place ? `${m.module.key}:${m.place.intent}` : m.module.key,
+    );
   it.each([
     // a word of what the place holds finds it, in any case
     ["retention", ["ipc_calendar:terms"]],
@@ -75,6 +90,10 @@ describe("matchCommands", () => {
     // the windows first, then the place by its label
     ["ipc", ["payment_applications", "ipc_calendar"]],
     ["contract", ["ipc_calendar:terms"]],
+    // a window by its word, then an action in it; the shell's own actions belong to no window
+    ["certificate", ["payment_applications", "payment_applications:record"]],
+    ["record payment", ["payment_applications:record"]],
+    ["lock", ["action:lock"]],
     ["", []],
   ])("%j gives %j", (query, want) => {
     expect(shown(query)).toEqual(want);
@@ -86,5 +105,6 @@ describe("matchCommands", () => {
         catalogue.filter((m) => m.key !== "ipc_calendar"),
       ),
     ).toEqual([]);
+    expect(shown("record", catalogue.filter((m) => m.key !== "payment_applications"))).toEqual([]);
   });
 });

@@ -1,9 +1,13 @@
 // The Ctrl+K command line: a window's alias exactly, then title prefixes, then
-// title substrings, each group in catalogue order and without repeats; then
-// the places inside windows that the menus open.
+// title substrings, then the words people use for a window ("certificate"
+// for the payment applications; a word said whole first), each group in catalogue order and without
+// repeats; then the places inside windows and the shell's own actions.
 import type { ModuleDef } from "../generated/bindings";
 
-export function matchWindows(query: string, windows: readonly ModuleDef[]): ModuleDef[] {
+// Words a window is also found by, beside its title and alias, by window key.
+export type WindowWords = Readonly<Record<string, readonly string[] | undefined>>;
+
+export function matchWindows(query: string, windows: readonly ModuleDef[], words: WindowWords = {}): ModuleDef[] {
   const q = query.trim();
   if (!q) return [];
   const alias = q.toUpperCase();
@@ -20,6 +24,9 @@ export function matchWindows(query: string, windows: readonly ModuleDef[]): Modu
   take((m) => m.alias.toUpperCase() === alias);
   take((m) => m.title.toLowerCase().startsWith(lower));
   take((m) => m.title.toLowerCase().includes(lower));
+  // A word said whole before one that only holds the query.
+  take((m) => (words[m.key] ?? []).some((w) => w.toLowerCase() === lower));
+  take((m) => (words[m.key] ?? []).some((w) => w.toLowerCase().includes(lower)));
   return out;
 }
 
@@ -33,30 +40,34 @@ export function noMatchText(query: string, catalogue: readonly ModuleDef[]): str
 
 // A place inside a window the command line reaches as well (a dialog the
 // window opens), found by its label or by the words of what it holds, so
-// "retention" finds the contract terms.
+// "retention" finds the contract terms. A place with an `action` is one of
+// the shell's own (Lock) and belongs to no window.
 export interface CommandPlace {
   label: string;
-  window: string;
+  window?: string;
   intent?: string;
+  action?: string;
   words?: readonly string[];
 }
 
-export type CommandMatch = { module: ModuleDef; place: CommandPlace | null };
+// `module` is null for a shell action.
+export type CommandMatch = { module: ModuleDef | null; place: CommandPlace | null };
 
 // The matching windows first, then the places in the user's windows: label
 // prefixes, then labels or words holding the query.
-export function matchCommands(query: string, windows: readonly ModuleDef[], places: readonly CommandPlace[]): CommandMatch[] {
-  const out: CommandMatch[] = matchWindows(query, windows).map((module) => ({ module, place: null }));
+export function matchCommands(query: string, windows: readonly ModuleDef[], places: readonly CommandPlace[], words: WindowWords = {}): CommandMatch[] {
+  const out: CommandMatch[] = matchWindows(query, windows, words).map((module) => ({ module, place: null }));
   const lower = query.trim().toLowerCase();
   if (!lower) return out;
-  const reachable = places.flatMap((place) => {
+  const reachable = places.flatMap((place): CommandMatch[] => {
+    if (place.action !== undefined) return [{ module: null, place }];
     const module = windows.find((m) => m.key === place.window);
     return module ? [{ module, place }] : [];
   });
   const seen = new Set<CommandPlace>();
   const take = (test: (p: CommandPlace) => boolean) => {
     for (const m of reachable) {
-      if (seen.has(m.place) || !test(m.place)) continue;
+      if (!m.place || seen.has(m.place) || !test(m.place)) continue;
       seen.add(m.place);
       out.push(m);
     }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { CommandError } from "../generated/bindings";
 import { CommandFailure, invoke, setIssuedAsker, setTransport } from "../invoke";
-import { UNREACHABLE_MESSAGE, errorMessage, isConflict, isDeclined, toProblem } from "./errors";
+import { ARGUMENT_WORDS, UNREACHABLE_MESSAGE, errorMessage, isConflict, isDeclined, toProblem } from "./errors";
 
 describe("toProblem", () => {
   it.each([
@@ -15,10 +15,9 @@ describe("toProblem", () => {
       new CommandFailure({ kind: "invalid", message: "Workspace name is required.", currentVersion: 3 }, null),
       { kind: "invalid", message: "Workspace name is required." },
     ],
-    [
-      new CommandFailure(null, "invalid args `path` for command `open_workspace`: missing field `path`"),
-      { kind: "rejected", message: "invalid args `path` for command `open_workspace`: missing field `path`" },
-    ],
+    // The argument reader's own terms never reach a window.
+    [new CommandFailure(null, "invalid args `terms` for command `update_terms`: invalid type: null, expected i32"), { kind: "rejected", message: ARGUMENT_WORDS }],
+    [new CommandFailure(null, "Command frobnicate not found"), { kind: "rejected", message: "Command frobnicate not found" }],
     [new TypeError("Failed to fetch"), { kind: "unreachable", message: UNREACHABLE_MESSAGE }],
     [new Error("boom"), { kind: "rejected", message: "boom" }],
     ["plain", { kind: "rejected", message: "plain" }],

@@ -23,12 +23,21 @@ export function toProblem(e: unknown): Problem {
       if (e.error.kind === "conflict" && typeof e.error.currentVersion === "number") p.currentVersion = e.error.currentVersion;
       return p;
     }
-    return { kind: "rejected", message: e.rejection ?? e.message };
+    return { kind: "rejected", message: argumentWords(e.rejection ?? e.message) };
   }
   // fetch rejects with a TypeError when the loopback server is gone.
   if (e instanceof TypeError) return { kind: "unreachable", message: UNREACHABLE_MESSAGE };
   if (e instanceof Error) return { kind: "rejected", message: e.message };
   return { kind: "rejected", message: String(e) };
+}
+
+// The shell's reader of arguments answers in its own terms ("invalid args
+// `terms` for command `update_terms`: invalid type: null, expected i32"); a
+// window shows words instead. The forms check what they send, so this is met
+// only when one of them missed a case.
+export const ARGUMENT_WORDS = "Something typed here could not be read. Check the numbers and dates in the form and try again.";
+function argumentWords(rejection: string): string {
+  return rejection.startsWith("invalid args `") ? ARGUMENT_WORDS : rejection;
 }
 
 export function errorMessage(e: unknown): string {

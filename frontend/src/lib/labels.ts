@@ -112,6 +112,23 @@ export const MEMBER_ROLE_LABELS: Record<MemberRole, string> = { owner: "owner", 
 
 export const EDITION_LABELS: Record<Edition, string> = { full: "Full", viewer: "Viewer" };
 
+// The roles every workspace is made with, by key, as a signed-in user's roles
+// read where the role list itself is not at hand (the details pane). A role
+// an administrator added shows as its key.
+export const SYSTEM_ROLE_LABELS: Record<string, string> = {
+  admin: "Administrator",
+  estimator: "Estimator",
+  commercial: "Commercial / contracts manager",
+  payment: "Payment QS",
+  subcon: "Subcontract QS",
+  cost: "Cost controller",
+  site: "Site engineer",
+};
+
+export function roleLabels(keys: readonly string[]): string {
+  return keys.map((k) => labelOf(SYSTEM_ROLE_LABELS, k)).join(", ");
+}
+
 // The levels of access a role gives to a window.
 export const ACCESS_LABELS: Record<Access, string> = { none: "None", read: "Read", write: "Write" };
 

@@ -29,7 +29,8 @@ export function reportCell(kind: ReportColKind | undefined, text: string): strin
     case "number":
       return formatNumber(text);
     case "pct":
-      return text === "" ? text : `${text} %`;
+      // Grouped like the amounts beside it ("3,400 %").
+      return text === "" ? text : `${formatNumber(text)} %`;
     default:
       return text;
   }

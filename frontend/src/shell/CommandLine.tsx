@@ -2,7 +2,7 @@
 // opens, Enter opens the first match.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import type { ModuleDef, StageDef } from "../generated/bindings";
-import { matchCommands, noMatchText, type CommandMatch, type CommandPlace } from "../lib/commandLine";
+import { matchCommands, noMatchText, type CommandMatch, type CommandPlace, type WindowWords } from "../lib/commandLine";
 import { Icon } from "../lib/ui/icons";
 
 // `windows` are the user's own; `catalogue` is every window, to name one the
@@ -11,15 +11,18 @@ export function CommandLine(props: {
   windows: ModuleDef[];
   catalogue: ModuleDef[];
   places: readonly CommandPlace[];
+  words: WindowWords;
   stages: StageDef[];
   onOpen: (key: string, intent?: string) => void;
+  // A shell action chosen (a place's `action`).
+  onAction: (action: string) => void;
   focusSignal: number;
 }) {
   const [query, setQuery] = useState("");
   const [focused, setFocused] = useState(false);
   const [hi, setHi] = useState(0);
   const input = useRef<HTMLInputElement>(null);
-  const matches = useMemo(() => matchCommands(query, props.windows, props.places), [query, props.windows, props.places]);
+  const matches = useMemo(() => matchCommands(query, props.windows, props.places, props.words), [query, props.windows, props.places, props.words]);
   const stageTitle = useMemo(() => new Map(props.stages.map((s) => [s.no, s.title])), [props.stages]);
 
   useEffect(() => {
@@ -32,9 +35,10 @@ export function CommandLine(props: {
 
   const choose = (m: CommandMatch | undefined) => {
     if (!m) return;
-    props.onOpen(m.module.key, m.place?.intent);
     setQuery("");
     input.current?.blur();
+    if (m.module) props.onOpen(m.module.key, m.place?.intent);
+    else if (m.place?.action) props.onAction(m.place.action);
   };
 
   const onKeyDown = (e: KeyboardEvent) => {
@@ -91,9 +95,9 @@ export function CommandLine(props: {
               }}
               onMouseEnter={() => setHi(i)}
             >
-              <span className="cmdline-title">{m.place ? `${m.place.label}…` : m.module.title}</span>
-              <span className="cmdline-stage">{m.place ? m.module.title : stageTitle.get(m.module.stage)}</span>
-              <span className="cmdline-alias">{m.place ? "" : m.module.alias}</span>
+              <span className="cmdline-title">{m.place ? `${m.place.label}${m.module ? "…" : ""}` : m.module?.title}</span>
+              <span className="cmdline-stage">{m.module ? (m.place ? m.module.title : stageTitle.get(m.module.stage)) : "Corvane"}</span>
+              <span className="cmdline-alias">{m.place || !m.module ? "" : m.module.alias}</span>
             </li>
           ))}
         </ul>
@@ -103,5 +107,6 @@ export function CommandLine(props: {
 }
 
 function matchId(m: CommandMatch): string {
+  if (!m.module) return `cmd-action-${m.place?.action ?? ""}`;
   return m.place ? `cmd-${m.module.key}-${m.place.intent ?? "open"}` : `cmd-${m.module.key}`;
 }

@@ -2,6 +2,7 @@
 // projects, the workspace and the signed-in user.
 import type { ModuleDef, Session, StageDef, WorkspaceInfo } from "../generated/bindings";
 import type { OpenProject } from "../lib/shellApi";
+import { EDITION_LABELS, labelOf, roleLabels } from "../lib/labels";
 
 export function DetailsPane(props: {
   module: ModuleDef | null;
@@ -76,9 +77,9 @@ export function DetailsPane(props: {
           <dt>User name</dt>
           <dd className="mono">{props.session.username}</dd>
           <dt>Roles</dt>
-          <dd>{props.session.roles.join(", ") || "—"}</dd>
+          <dd>{roleLabels(props.session.roles) || "—"}</dd>
           <dt>Edition</dt>
-          <dd>{props.session.edition === "viewer" ? "Viewer" : "Full"}</dd>
+          <dd>{labelOf(EDITION_LABELS, props.session.edition)}</dd>
         </dl>
       </section>
     </aside>

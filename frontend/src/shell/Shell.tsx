@@ -23,7 +23,7 @@ import { DetailsPane } from "./DetailsPane";
 import { saveDiagnostics } from "./DiagnosticsDialog";
 import { ExportCheckProblems, runExportCheck, WORKBOOK_VALID } from "./ExportCheck";
 import { MenuBar } from "./MenuBar";
-import { buildMenus, reachableEntries } from "./menus";
+import { buildMenus, commandPlaces, WINDOW_WORDS } from "./menus";
 import { Navigator } from "./Navigator";
 import { PROJECT_FILES, type PickFileOptions, type SaveFileOptions } from "../lib/fileDialogs";
 import { chooseFileToOpen, chooseFileToSave } from "./fileService";
@@ -186,7 +186,15 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
     [session, workspace, catalogue, activeModule, openWindow, openProjects, promptPath, pickFile, saveFile, notify, detailsTarget, setEditCommands, settings],
   );
 
-  const places = useMemo(() => reachableEntries((key) => visible.some((m) => m.key === key), session.isAdmin), [visible, session.isAdmin]);
+  const places = useMemo(() => commandPlaces((key) => visible.some((m) => m.key === key), session.isAdmin), [visible, session.isAdmin]);
+  // The shell's own actions the command line reaches (SEARCH_PLACES).
+  const runAction = (action: string) => {
+    if (action === "lock") props.onLock();
+    else if (action === "signOut") props.onSignOut();
+    else if (action === "changePassword") setDialog("password");
+    else if (action === "backUp") void backUpWorkspace().then(notify);
+    else if (action === "openProjectFile") void openProjectFile();
+  };
   const menus = buildMenus({
     openWorkspace: props.onWorkspaceScreen,
     closeWorkspace: props.onCloseWorkspace,
@@ -240,7 +248,9 @@ function ShellBody(props: ShellProps & { catalogue: ModuleCatalogue }) {
         catalogue={catalogue.modules}
         stages={catalogue.stages}
         places={places}
+        words={WINDOW_WORDS}
         onOpen={openWindow}
+        onAction={runAction}
         commandSignal={commandSignal}
         openProjects={openProjects}
         onCloseProject={(id) => setOpenProjects(openProjects.filter((p) => p.id !== id))}

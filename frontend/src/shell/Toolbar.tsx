@@ -1,7 +1,7 @@
 import type { ModuleDef, StageDef } from "../generated/bindings";
 import { Icon } from "../lib/ui/icons";
 import { CommandLine } from "./CommandLine";
-import type { CommandPlace } from "../lib/commandLine";
+import type { CommandPlace, WindowWords } from "../lib/commandLine";
 import { ProjectChips } from "./ProjectChips";
 import type { OpenProject } from "../lib/shellApi";
 
@@ -10,7 +10,9 @@ export function Toolbar(props: {
   catalogue: ModuleDef[];
   stages: StageDef[];
   places: readonly CommandPlace[];
+  words: WindowWords;
   onOpen: (key: string, intent?: string) => void;
+  onAction: (action: string) => void;
   commandSignal: number;
   openProjects: OpenProject[];
   onCloseProject: (id: number) => void;
@@ -29,8 +31,10 @@ export function Toolbar(props: {
         windows={props.windows}
         catalogue={props.catalogue}
         places={props.places}
+        words={props.words}
         stages={props.stages}
         onOpen={props.onOpen}
+        onAction={props.onAction}
         focusSignal={props.commandSignal}
       />
       <ProjectChips openProjects={props.openProjects} onCloseProject={props.onCloseProject} onActivateProject={props.onActivateProject} />

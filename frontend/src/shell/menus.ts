@@ -1,6 +1,7 @@
 // The menu bar as data. Entries that open a window disappear with the window
 // when the session has no access to it.
 import type { WindowKey } from "../generated/bindings";
+import type { CommandPlace, WindowWords } from "../lib/commandLine";
 import { SEPARATOR, type MenuItem } from "../lib/ui/PopupMenu";
 
 export { SEPARATOR, type MenuItem };
@@ -33,11 +34,45 @@ export const WINDOW_ENTRIES: WindowEntry[] = [
   { menu: "Help", label: "User guide & workflow", window: "user_guide" },
   {
     menu: "Project",
-    label: "Contract and cut-off calendar",
+    label: "Contract terms",
     window: "ipc_calendar",
     intent: "terms",
-    words: ["contract terms", "retention", "advance payment", "VAT", "cut-off day", "payment terms"],
+    words: ["contract and cut-off calendar", "retention", "advance payment", "VAT", "cut-off day", "payment terms", "payment days", "defects period"],
   },
+];
+
+// The words people look for a window by when its title says it otherwise.
+// None of them repeats a word of another window's title, so a title still
+// comes first.
+export const WINDOW_WORDS: WindowWords = {
+  payment_applications: ["certificate", "interim payment", "valuation", "application for payment"],
+  payment_log: ["payments received", "certificate status", "paid"],
+  ipc_calendar: ["certificate dates", "due dates", "cut-off"],
+  boq: ["bill of quantities", "items", "import boq"],
+  takeover: ["import", "past certificates", "takeover"],
+  project_from_documents: ["import contract", "new project"],
+  projects: ["new project", "open project"],
+  variations: ["variation order", "change order"],
+  registers: ["risk", "claim", "extension of time", "early warning"],
+  notices: ["letter", "notice", "time-bar"],
+  subcontractors: ["subcontract", "subcontractor certificate"],
+  measurement: ["inspection request", "measured quantities"],
+  attendance: ["manpower", "labour"],
+  ps_sums: ["provisional sum", "dayworks"],
+  users: ["password", "roles", "accounts"],
+  reports: ["print", "pdf"],
+};
+
+// Places the command line reaches that no menu names: a window's main
+// action, and the shell's own actions (`action`, carried out by the shell).
+export const SEARCH_PLACES: readonly CommandPlace[] = [
+  { label: "Record payment", window: "payment_log", intent: "record", words: ["payment received", "certificate paid"] },
+  { label: "Import BoQ", window: "boq", intent: "import", words: ["import bill of quantities", "import a workbook"] },
+  { label: "Lock", action: "lock", words: ["lock screen"] },
+  { label: "Sign out", action: "signOut", words: ["log out"] },
+  { label: "Change password", action: "changePassword", words: ["password"] },
+  { label: "Back up workspace now", action: "backUp", words: ["backup"] },
+  { label: "Open .cvz file", action: "openProjectFile", words: ["import project file", "open project file"] },
 ];
 
 export interface MenuActions {
@@ -75,9 +110,16 @@ export interface MenuActions {
   openWindow(windowKey: string, intent?: string): void;
 }
 
-// The entries the session may use, as the command line offers them.
+// The entries the session may use, as the menus offer them.
 export function reachableEntries(canOpen: (windowKey: string) => boolean, isAdmin: boolean): WindowEntry[] {
   return WINDOW_ENTRIES.filter((e) => canOpen(e.window) && (!e.administrators || isAdmin));
+}
+
+// What the command line offers beside the windows: the menus' entries, then
+// the places no menu names (the command line leaves out a place whose window
+// the session may not open).
+export function commandPlaces(canOpen: (windowKey: string) => boolean, isAdmin: boolean): CommandPlace[] {
+  return [...reachableEntries(canOpen, isAdmin), ...SEARCH_PLACES];
 }
 
 export function buildMenus(a: MenuActions): Menu[] {

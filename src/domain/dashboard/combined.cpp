@@ -87,7 +87,8 @@ std::vector<std::string> combined_narrative(const std::vector<const ProjectFigur
       if (p->figures.value_pct < least->figures.value_pct) least = p;
     }
     n.push_back(fill_text("Most advanced: {} at {} % of value; least advanced: {} at {} %.", most->code,
-                          plain_number(most->figures.value_pct), least->code, plain_number(least->figures.value_pct)));
+                          percent_number(most->figures.value_pct), least->code,
+                          percent_number(least->figures.value_pct)));
   }
   for (const auto* p : projects) {
     std::string bad;

@@ -46,6 +46,10 @@ std::string format_one_decimal(const Decimal& d) {
 
 std::string plain_number(const Decimal& d) { return format_decimal(d); }
 
+std::string percent_number(const Decimal& d) { return format_amount_text(plain_number(d), false); }
+
+std::string percent_one_decimal(const Decimal& d) { return format_amount_text(format_one_decimal(d), false); }
+
 std::string en_dash_text() { return "\u2013"; }
 
 namespace {
@@ -77,7 +81,7 @@ std::vector<Tile> build_tiles(const Figures& f, bool single_project) {
   if (f.latest_ipa_no) latest.note = fill_text("No. {}", *f.latest_ipa_no);
   t.push_back(std::move(latest));
   Tile certified = money_tile("certified", "Certified to date", f.certified, WindowKey::PaymentApplications);
-  certified.note = plain_number(f.value_pct) + " % of revised";
+  certified.note = percent_number(f.value_pct) + " % of revised";
   t.push_back(std::move(certified));
   t.push_back(money_tile("paid", "Paid to date", f.paid, WindowKey::PaymentLog));
   Tile outstanding = money_tile("outstanding", "Outstanding", f.outstanding, WindowKey::PaymentLog);
@@ -99,7 +103,7 @@ std::vector<Tile> build_tiles(const Figures& f, bool single_project) {
   t.push_back(std::move(cpi));
   Tile time{"time",
             "Time elapsed / value",
-            fill_text("{} / {} %", f.time_pct ? plain_number(*f.time_pct) : en_dash_text(), plain_number(f.value_pct)),
+            fill_text("{} / {} %", f.time_pct ? percent_number(*f.time_pct) : en_dash_text(), percent_number(f.value_pct)),
             TileKind::Pct,
             std::nullopt,
             WindowKey::Curves,
@@ -170,11 +174,11 @@ std::vector<Alert> build_alerts(const Figures& f, const Decimal& cpi_threshold, 
         fill_text("CPI {} \u2014 cost is running ahead of value", plain_number(*f.cpi)), WindowKey::Curves);
   if (behind_time(f))
     add(AlertLevel::Warn,
-        fill_text("Value {} % is behind time elapsed {} %", format_one_decimal(f.value_pct),
+        fill_text("Value {} % is behind time elapsed {} %", percent_one_decimal(f.value_pct),
                   format_one_decimal(*f.time_pct)),
         WindowKey::Curves);
   if (f.past_completion && f.value_pct < Decimal::from_scaled(995, 1))
-    add(AlertLevel::Bad, fill_text("Completion date passed with value at {} %", format_one_decimal(f.value_pct)),
+    add(AlertLevel::Bad, fill_text("Completion date passed with value at {} %", percent_one_decimal(f.value_pct)),
         WindowKey::Projects);
   if (f.overdue_subcontracts > 0)
     add(AlertLevel::Warn, fill_text("{} subcontract payment(s) overdue", f.overdue_subcontracts),
@@ -206,7 +210,7 @@ std::vector<std::string> build_narrative(const Figures& f, const std::vector<Ale
   n.push_back(fill_text("The original contract of {0} {1} stands at {0} {2} after {0} {3} of approved variations.", c,
                         money(f.original), money(f.revised), money(f.approved)));
   if (!f.time_pct) {
-    n.push_back(fill_text("{}% of the contract value has been certified.", format_one_decimal(f.value_pct)));
+    n.push_back(fill_text("{}% of the contract value has been certified.", percent_one_decimal(f.value_pct)));
   } else {
     std::string clause;
     if ((*f.time_pct - f.value_pct) > kTen)
@@ -214,7 +218,7 @@ std::vector<std::string> build_narrative(const Figures& f, const std::vector<Ale
     else if (f.value_pct >= *f.time_pct)
       clause = ", so progress is on or ahead of time";
     n.push_back(fill_text("{}% of the contract value has been certified against {}% of the time elapsed{}.",
-                          format_one_decimal(f.value_pct), format_one_decimal(*f.time_pct), clause));
+                          percent_one_decimal(f.value_pct), percent_one_decimal(*f.time_pct), clause));
   }
   if (f.latest_ipa_no) {
     if (f.latest_ipa_draft) {

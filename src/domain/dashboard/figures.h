@@ -84,6 +84,10 @@ std::string format_money_grouped(const Decimal& d);
 std::string format_one_decimal(const Decimal& d);
 // A decimal as carried, trailing fractional zeros dropped.
 std::string plain_number(const Decimal& d);
+// A percentage shown in a sentence or a tile: as plain_number (or one
+// decimal), with "," grouping like every other figure on screen ("3,400").
+std::string percent_number(const Decimal& d);
+std::string percent_one_decimal(const Decimal& d);
 // The one-character mark of a missing figure.
 std::string en_dash_text();
 

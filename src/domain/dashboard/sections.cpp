@@ -48,7 +48,7 @@ std::string date_plus_days_text(const Date& date, int64_t days) {
   return d ? d->to_string() : std::string();
 }
 
-std::string dash_percent_text(const Decimal& d) { return plain_number(d) + " %"; }
+std::string dash_percent_text(const Decimal& d) { return percent_number(d) + " %"; }
 
 TableRows attention_rows(const std::vector<Alert>& alerts) {
   TableRows rows;

@@ -165,8 +165,9 @@ Status build_payment_log_report(const ReportInput& in, ReportDoc& doc) {
 
   std::vector<std::vector<std::string>> status_rows;
   for (const auto& p : view.periods) {
-    // A submitted application is listed, but only a certificate makes an amount due.
-    if (p.status == ApplicationStatus::Draft) continue;
+    // Only a certificate (certified or paid) has a payment status: a draft or
+    // a submitted application is no certificate yet.
+    if (!certified_amount_due(p)) continue;
     status_rows.push_back({"IPC " + std::to_string(p.no), text_or_empty(p.pay_due),
                            text_or_empty(certified_amount_due(p)), p.paid, p.outstanding,
                            p.days_to_pay ? std::to_string(*p.days_to_pay) : std::string()});

@@ -7,12 +7,13 @@ describe("the settings dialog's fields", () => {
     [" 150 ", 150],
     ["-5", -5],
     ["", 0],
-    ["12.5", 0],
-    ["1,000", 0],
-    ["2e3", 0],
-    ["99999999999", 0],
   ])("sends %j as %d tokens", (text, tokens) => {
     expect(tokensOf(text)).toBe(tokens);
+  });
+
+  // Sent as 0 before, silently; now the user is told.
+  it.each(["12.5", "1,000", "2e3", "99999999999", "many"])("refuses %j in words", (text) => {
+    expect(() => tokensOf(text)).toThrow("Maximum tokens per answer must be a whole number.");
   });
 
   it("sends no key for an empty field, so the stored key stays", () => {

@@ -8,16 +8,19 @@ import { getAiSettings, saveAiSettings, type AiSettings } from "../../generated/
 import { errorMessage } from "../errors";
 import { AI_STYLE_LABELS, AI_STYLES, type AiStyle } from "../labels";
 import { useSubmit } from "../useSubmit";
-import { Field, SelectField } from "./Field";
+import { optionalWholeOf } from "../fieldRules";
+import { Field, SelectField, WholeField } from "./Field";
 import { FormDialog } from "./FormDialog";
 
 export const SETTINGS_NOTE =
   "The AI assistant is optional. When it is off or cannot be reached, every feature still works by hand. Your API key is kept in this computer's credential store, never in the workspace.";
 
-// Text that is not a whole number goes as 0, which the back end raises to its least.
+export const TOKENS_LABEL = "Maximum tokens per answer";
+
+// Blank goes as 0, which the back end raises to its least; other text that
+// is not a whole number is refused in words before anything is sent.
 export function tokensOf(text: string): number {
-  const t = text.trim();
-  return /^[+-]?\d+$/.test(t) && Math.abs(Number(t)) <= 2147483647 ? Number(t) : 0;
+  return optionalWholeOf(TOKENS_LABEL, text) ?? 0;
 }
 
 // The key field's text goes only when something was typed.
@@ -72,7 +75,7 @@ export function AiSettingsDialog(props: { onClose: () => void }) {
           <Field label="Endpoint (https address of the service)" value={settings.endpoint} onChange={(v) => set("endpoint", v)} placeholder="https://…" mono />
           <SelectField label="Request format" value={style} values={AI_STYLES} labels={AI_STYLE_LABELS} onChange={(v) => set("style", v)} />
           <Field label="Model" value={settings.model} onChange={(v) => set("model", v)} mono />
-          <Field label="Maximum tokens per answer" value={tokens} onChange={setTokens} inputMode="numeric" mono />
+          <WholeField optional label={TOKENS_LABEL} value={tokens} onChange={setTokens} />
           <Field
             label={settings.hasKey ? "API key (stored — type to replace)" : "API key"}
             type="password"

@@ -1,7 +1,8 @@
 // The frame of a dialog that is one form: its notices on top, the fields, then
 // Cancel and the primary action. Enter in a field submits, Escape cancels (see
 // Dialog), and the primary action waits while the last one is on its way.
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
+import { firstFieldProblem } from "../fieldRules";
 import { Dialog } from "./Dialog";
 import { Notice } from "./Notice";
 import { conflictNotice } from "../projectVersion";
@@ -63,11 +64,18 @@ export function FormDialog(props: {
   readOnly?: string | null;
   children: ReactNode;
 }) {
+  // A field holding what it cannot take (a day count of "soon", a date of
+  // "31/1") is named in words and nothing is sent.
+  const [fieldProblem, setFieldProblem] = useState<string | null>(null);
   return (
     <Dialog title={props.title} onClose={props.onClose} testId={props.testId} width={props.width}>
       <form
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
+          const problem = props.readOnly ? null : firstFieldProblem(e.currentTarget);
+          setFieldProblem(problem?.message ?? null);
+          if (problem) return problem.field.focus();
           props.onSubmit();
         }}
       >
@@ -75,7 +83,7 @@ export function FormDialog(props: {
           {conflictNotice(props.notice, props.keepsTyped ?? false)}
         </Notice>
         <Notice tone="error" testId="dialog-error">
-          {props.error}
+          {fieldProblem ?? props.error}
         </Notice>
         <Notice tone="info" testId="read-only-reason">
           {props.readOnly}

@@ -19,6 +19,15 @@ export const TERM_DAYS: [TimingKey, string][] = [
   ["ipcDays", "IPC days"],
   ["payDays", "Payment days"],
 ];
+// Every whole-number term by the label it is shown under, the words of its
+// refusal when it holds something else.
+export const TERM_DAY_LABELS: Record<TimingKey | "dlpDays" | "cutoffDay", string> = {
+  dlpDays: "Defects period",
+  ipaDays: "IPA days",
+  ipcDays: "IPC days",
+  payDays: "Payment days",
+  cutoffDay: "Cut-off day",
+};
 
 export function CutoffRuleChoice(props: { value: string; disabled: boolean; onChange: (rule: string) => void }) {
   return (

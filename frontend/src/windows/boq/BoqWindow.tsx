@@ -113,6 +113,10 @@ function useSettledSearch(value: string, ms: number): string {
   return settled;
 }
 
+// Opened to import a bill (the command line's "Import BoQ"), the window
+// starts on the import.
+export const IMPORT_BOQ_INTENT = "import";
+
 export function BoqWindow(props: WindowProps) {
   const shell = useShell();
   const projects = shell.openProjects;
@@ -139,6 +143,7 @@ export function BoqWindow(props: WindowProps) {
           key={projectId}
           projectId={projectId}
           canWrite={props.access === "write" && shell.canWrite("boq")}
+          importFirst={props.intent === IMPORT_BOQ_INTENT}
           projectPicker={
             projects.length > 1 ? (
               <label className="boq-pick">
@@ -206,12 +211,12 @@ type Open =
   | { kind: "reimport" }
   | null;
 
-function BoqWorkspace(props: { projectId: number; canWrite: boolean; projectPicker: ReactNode }) {
+function BoqWorkspace(props: { projectId: number; canWrite: boolean; importFirst: boolean; projectPicker: ReactNode }) {
   const { projectId, canWrite } = props;
   const shell = useShell();
   const changes = useBoqChanges(projectId);
   const { view, busy, run: runChange } = changes;
-  const [open, setOpen] = useState<Open>(null);
+  const [open, setOpen] = useState<Open>(canWrite && props.importFirst ? { kind: "import" } : null);
   // The items an issued certificate counts, for the delete question: such a
   // deletion is refused, and the question says so at once. Every other
   // write that would move an application sent out is asked about on its way

@@ -8,7 +8,8 @@ import { ISSUE_KIND_LABELS, ISSUE_LEVEL_LABELS, ISSUE_STATUS_LABELS, labelOf } f
 import { changeValue } from "../../lib/projectVersion";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { useSubmit } from "../../lib/useSubmit";
-import { DecimalField, Field } from "../../lib/ui/Field";
+import { wholeOf } from "../../lib/fieldRules";
+import { DecimalField, WholeField } from "../../lib/ui/Field";
 import { Notices } from "../../lib/ui/Notices";
 import { Toolbar } from "../../lib/ui/Toolbar";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
@@ -37,7 +38,6 @@ const load = async (projectId: number): Promise<View> => {
 
 type Form = { cpi: string; spi: string; voAge: string; noticeDays: string };
 const formOf = (t: ThresholdsDto): Form => ({ cpi: t.cpi, spi: t.spi, voAge: String(t.voAge), noticeDays: String(t.noticeDays) });
-const WHOLE = /^\s*-?\d+\s*$/;
 
 function ThresholdsAndIssues(props: { project: OpenProject }) {
   const shell = useShell();
@@ -61,8 +61,12 @@ function ThresholdsAndIssues(props: { project: OpenProject }) {
   const submit = () =>
     void save.run(async () => {
       if (!form) return;
-      if (!WHOLE.test(form.voAge) || !WHOLE.test(form.noticeDays)) throw new Error("The VO age and the notice period are whole days.");
-      const thresholds: ThresholdsDto = { cpi: form.cpi, spi: form.spi, voAge: Number(form.voAge), noticeDays: Number(form.noticeDays) };
+      const thresholds: ThresholdsDto = {
+        cpi: form.cpi,
+        spi: form.spi,
+        voAge: wholeOf("VO age", form.voAge),
+        noticeDays: wholeOf("Notice period", form.noticeDays),
+      };
       changeValue(await view.change((version) => setThresholds({ projectId, version, thresholds })));
       setMessage("Thresholds saved.");
     });
@@ -102,6 +106,7 @@ function ThresholdsAndIssues(props: { project: OpenProject }) {
         <form
           className="ctl-thresholds"
           aria-label="Thresholds"
+          noValidate
           onSubmit={(e) => {
             e.preventDefault();
             submit();
@@ -109,8 +114,8 @@ function ThresholdsAndIssues(props: { project: OpenProject }) {
         >
           <DecimalField label="CPI" value={form.cpi} onChange={set("cpi")} mono readOnly={!canWrite} />
           <DecimalField label="SPI" value={form.spi} onChange={set("spi")} mono readOnly={!canWrite} />
-          <Field label="VO age" unit="days" value={form.voAge} onChange={set("voAge")} inputMode="numeric" mono readOnly={!canWrite} />
-          <Field label="Notice period" unit="days" value={form.noticeDays} onChange={set("noticeDays")} inputMode="numeric" mono readOnly={!canWrite} />
+          <WholeField label="VO age" unit="days" value={form.voAge} onChange={set("voAge")} readOnly={!canWrite} />
+          <WholeField label="Notice period" unit="days" value={form.noticeDays} onChange={set("noticeDays")} readOnly={!canWrite} />
           {canWrite && (
             <button type="submit" className="btn btn-primary" disabled={save.busy}>
               Save

@@ -1,15 +1,17 @@
 // One notice in a form: its number, clause, dates, time-bar, addressee,
-// status, subject, claim and letter. The whole notice is sent back, the
+// status, subject, claim and letter. The fields and the letter's text with
+// its placeholders sit on the left; the letter as it will read, the fields
+// filled in, on the right at full height. The whole notice is sent back, the
 // time-bar fields it was loaded with included; a refused or stale save leaves
 // the form open as typed, and the notice read again shows in the fields not
 // typed over.
 import { NOTICE_STATUS_VALUES, type Notice as NoticeRecord, type NoticeStatus } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { DateField, Field, Labelled, SelectField, WholeField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
-import { daysOf, letterText, withSentDate, type ClaimChoice } from "./noticesModel";
+import { daysOf, letterText, TIME_BAR_LABEL, withSentDate, type ClaimChoice } from "./noticesModel";
 import { localToday } from "../../lib/dates";
 import { NOTICE_STATUS_LABELS } from "../../lib/labels";
 
@@ -57,7 +59,7 @@ export function NoticeEditor(props: {
       keepsTyped
       title={props.notice.id === null ? "New notice" : `Notice ${props.notice.no}`}
       testId="notice-editor"
-      width={760}
+      width={1180}
       action="Save"
       busy={s.busy}
       notice={props.conflict}
@@ -67,37 +69,41 @@ export function NoticeEditor(props: {
       onSubmit={submit}
       onClose={props.onClose}
     >
-      <div className="form-grid">
-        <Field label="No." value={n.no} onChange={set("no")} mono autoFocus />
-        <Field label="Clause" value={n.clause} onChange={set("clause")} />
-        <DateField label="Event date" value={n.eventDate ?? ""} onChange={set("eventDate")} />
-        <Field label="Time-bar (days)" value={days} onChange={setDays} inputMode="numeric" mono />
-        <Field label="To" value={n.recipient} onChange={set("recipient")} />
-        <SelectField<string>
-          label="Status"
-          value={n.status}
-          values={statuses}
-          labels={statusLabels}
-          onChange={(v) => t.update((f) => withSentDate(f, v as NoticeStatus, localToday()))}
-        />
-        <DateField label="Sent on" value={n.date ?? ""} onChange={set("date")} />
-        <Field label="Subject" value={n.subject} onChange={set("subject")} />
-        <SelectField<string>
-          label="Claim (register)"
-          value={claim}
-          values={claimValues}
-          labels={claimLabels}
-          onChange={(v) => set("claimId")(v === "" ? null : Number(v))}
-        />
-        <div className="span-2">
-          <Labelled label="Letter">
-            <textarea className="input input-mono nt-letter" value={n.body} onChange={(e) => set("body")(e.target.value)} rows={10} />
-          </Labelled>
-          <p className="muted">
-            Placeholders such as {"{{details}}"} can be replaced by typing over them. {"{{to}}"}, {"{{subject}}"}, {"{{ref}}"}, {"{{clause}}"}, {"{{date}}"} and{" "}
-            {"{{event_date}}"} take the fields above, as the letter below reads.
-          </p>
-          {/* The letter with the fields above in place, following them as they are typed. */}
+      <div className="nt-editor">
+        <div className="form-grid nt-editor-fields">
+          <Field label="No." value={n.no} onChange={set("no")} mono autoFocus />
+          <Field label="Clause" value={n.clause} onChange={set("clause")} />
+          <DateField label="Event date" value={n.eventDate ?? ""} onChange={set("eventDate")} />
+          <WholeField optional label={TIME_BAR_LABEL} value={days} onChange={setDays} />
+          <Field label="To" value={n.recipient} onChange={set("recipient")} />
+          <SelectField<string>
+            label="Status"
+            value={n.status}
+            values={statuses}
+            labels={statusLabels}
+            onChange={(v) => t.update((f) => withSentDate(f, v as NoticeStatus, localToday()))}
+          />
+          <DateField label="Sent on" value={n.date ?? ""} onChange={set("date")} />
+          <Field label="Subject" value={n.subject} onChange={set("subject")} />
+          <SelectField<string>
+            label="Claim (register)"
+            value={claim}
+            values={claimValues}
+            labels={claimLabels}
+            onChange={(v) => set("claimId")(v === "" ? null : Number(v))}
+          />
+          <div className="span-2">
+            <Labelled label="Letter">
+              <textarea className="input input-mono nt-letter" value={n.body} onChange={(e) => set("body")(e.target.value)} rows={8} />
+            </Labelled>
+            <p className="muted nt-editor-hint">
+              Placeholders such as {"{{details}}"} can be replaced by typing over them. {"{{to}}"}, {"{{subject}}"}, {"{{ref}}"}, {"{{clause}}"}, {"{{date}}"} and{" "}
+              {"{{event_date}}"} take the fields above, as the letter beside reads.
+            </p>
+          </div>
+        </div>
+        {/* The letter with the fields in place, following them as they are typed. */}
+        <div className="nt-editor-read">
           <div className="group-label">As the letter reads</div>
           <pre className="nt-letter-read" data-testid="letter-read">
             {letterText({ ...n, date: n.date || null, eventDate: n.eventDate || null })}

@@ -8,11 +8,11 @@ import { errorMessage } from "../../lib/errors";
 import { listKeyHandler } from "../../lib/listKeys";
 import { ConfirmDialog } from "../../lib/ui/ConfirmDialog";
 import { Dialog } from "../../lib/ui/Dialog";
-import { Field, Labelled } from "../../lib/ui/Field";
+import { Field, Labelled, WholeField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
-import { copyOf, daysOf, templateTimeBar } from "./noticesModel";
+import { copyOf, daysOf, templateTimeBar, TIME_BAR_LABEL } from "./noticesModel";
 
 const PLACEHOLDERS = "Placeholders: {{date}} {{to}} {{project}} {{ref}} {{subject}} {{clause}} {{event_date}} {{details}} {{sender}}";
 
@@ -153,7 +153,7 @@ function TemplateEditor(props: { template: NoticeTemplate; onSaved: () => void; 
       <div className="form-grid">
         <Field label="Contract form" value={t.form} onChange={set("form")} autoFocus />
         <Field label="Clause" value={t.clause} onChange={set("clause")} />
-        <Field label="Time-bar (days)" value={days} onChange={setDays} inputMode="numeric" mono />
+        <WholeField optional label={TIME_BAR_LABEL} value={days} onChange={setDays} />
         <Field label="Title" value={t.title} onChange={set("title")} />
         <div className="span-2">
           <Labelled label="Letter">

@@ -103,7 +103,8 @@ describe("notices model", () => {
     expect(a).toEqual({ id: 1, label: "CL-001 Flood" });
     expect(Array.from(b.label)).toHaveLength(60);
     expect(claimChoices([row(3, "CL-3")])[0].label).toBe("CL-3 ");
-    expect([daysOf("14"), daysOf(" 7 "), daysOf("x"), daysOf("")]).toEqual([14, 7, 0, 0]);
+    expect([daysOf("14"), daysOf(" 7 "), daysOf("")]).toEqual([14, 7, 0]);
+    expect(() => daysOf("x")).toThrow("Time-bar (days) must be a whole number.");
   });
 });
 

@@ -3,6 +3,7 @@
 // template dialog's time-bar, the claims list's labels, the letter's name and
 // the placeholders its text would still hold.
 import type { Notice as NoticeRecord, NoticeTemplate, RegisterRowView, TimeBar } from "../../generated/bindings";
+import { optionalWholeOf } from "../../lib/fieldRules";
 import { isBlank, trimWhiteSpace } from "../../lib/whiteSpace";
 
 export type TimeBarTone = "open" | "bad" | "good";
@@ -74,10 +75,12 @@ export function letterFileName(projectCode: string, no: string): string {
   return `${projectCode} ${no}.docx`;
 }
 
-// A value that is not a whole number counts as 0.
+export const TIME_BAR_LABEL = "Time-bar (days)";
+
+// The time-bar's days, blank meaning none (0); any other text that is not a
+// whole number is refused in words before the notice is sent.
 export function daysOf(text: string): number {
-  const n = Number.parseInt(text.trim(), 10);
-  return Number.isFinite(n) ? n : 0;
+  return optionalWholeOf(TIME_BAR_LABEL, text) ?? 0;
 }
 
 // The letter as the back end writes it from the notice as it stands: one scan

@@ -4,12 +4,13 @@ import { useEffect, useState, type FormEvent } from "react";
 import { CONTRACT_TYPE_VALUES, getProjectDefaults, saveProjectDefaults, type ContractType } from "../../generated/bindings";
 import { CONTRACT_TYPE_LABELS, PRECEDENCE_SOURCE_LABELS, labelOf } from "../../lib/labels";
 import { errorMessage } from "../../lib/errors";
-import { DecimalField, Field, SelectField } from "../../lib/ui/Field";
+import { DecimalField, Field, SelectField, WholeField } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { useSubmit } from "../../lib/useSubmit";
 import { useShell } from "../../lib/shellApi";
 import { defaultsFormOf, defaultsOf, moveEntry, type DefaultsForm } from "./forms";
-import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
+import { CutoffRuleChoice, TERM_DAY_LABELS, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
+import { firstFieldProblem } from "../../lib/fieldRules";
 import { Notices } from "../../lib/ui/Notices";
 
 export function ProjectDefaultsPanel() {
@@ -35,6 +36,7 @@ export function ProjectDefaultsPanel() {
   // Terms with a unit are percentages and day counts, kept as typed.
   const text = (key: keyof DefaultsForm, label: string, unit?: string) => {
     const value = String(form[key] ?? "");
+    if (key in TERM_DAY_LABELS) return <WholeField label={label} value={value} onChange={set(key)} readOnly={!canSave} unit={unit} optional={key === "cutoffDay"} />;
     return unit ? (
       <DecimalField label={label} value={value} onChange={set(key)} readOnly={!canSave} unit={unit} />
     ) : (
@@ -42,9 +44,11 @@ export function ProjectDefaultsPanel() {
     );
   };
 
-  const submit = (e: FormEvent) => {
+  const submit = (e: FormEvent<HTMLFormElement>) => {
     e.preventDefault();
     setSaved(false);
+    const problem = firstFieldProblem(e.currentTarget);
+    if (problem) return s.setError(problem.message);
     void s.run(async () => {
       await saveProjectDefaults({ defaults: defaultsOf(form) });
       setSaved(true);
@@ -52,7 +56,7 @@ export function ProjectDefaultsPanel() {
   };
 
   return (
-    <form className="defaults" onSubmit={submit} data-testid="project-defaults">
+    <form className="defaults" noValidate onSubmit={submit} data-testid="project-defaults">
       <p className="muted defaults-lead">
         A new project starts from these contract and payment terms. Saving them changes no existing project.
         {!canSave && " Only an administrator can change them."}

@@ -50,13 +50,13 @@ describe("defaults form", () => {
     expect(defaultsOf({ ...defaultsFormOf(builtIn), cutoffRule: "day-n", cutoffDay: " 25 " })).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25 });
   });
 
-  it.each([
-    ["", Number.NaN],
-    ["12.5", 12.5],
-    ["abc", Number.NaN],
-    [" 30 ", 30],
-  ])("day text %j travels as %s", (text, value) => {
-    expect(defaultsOf({ ...defaultsFormOf(builtIn), ipaDays: text }).ipaDays).toBe(value);
+  it("sends a whole day count as its number", () => {
+    expect(defaultsOf({ ...defaultsFormOf(builtIn), ipaDays: " 30 " }).ipaDays).toBe(30);
+  });
+
+  // Such a text once went as NaN, that is null, and came back as the argument reader's text.
+  it.each(["", "12.5", "abc", "soon"])("refuses day text %j in words before sending", (text) => {
+    expect(() => defaultsOf({ ...defaultsFormOf(builtIn), ipaDays: text })).toThrow("IPA days must be a whole number.");
   });
 });
 

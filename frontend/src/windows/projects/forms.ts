@@ -1,6 +1,9 @@
 // The project dialog and the admin preferences hold text boxes; these turn
-// them into the records the back end takes, leaving every check to it.
+// them into the records the back end takes, leaving every check to it but
+// that a day count is a whole number (a JSON number cannot carry "soon").
 import type { ProjectDefaults, ProjectHoldings, ProjectInput, ProjectSummary } from "../../generated/bindings";
+import { optionalWholeOf, wholeOf } from "../../lib/fieldRules";
+import { TERM_DAY_LABELS } from "../../lib/ui/TermsFields";
 
 export type ProjectForm = Omit<ProjectInput, "start" | "completion"> & { start: string; completion: string };
 
@@ -67,21 +70,14 @@ export function defaultsFormOf(d: ProjectDefaults): DefaultsForm {
   };
 }
 
-// A day text that is not a whole number still travels as a number, so the
-// back end's own reader refuses it and says why.
-function dayNumber(text: string): number {
-  const t = text.trim();
-  return t === "" ? Number.NaN : Number(t);
-}
-
 export function defaultsOf(f: DefaultsForm): ProjectDefaults {
   return {
     ...f,
-    dlpDays: dayNumber(f.dlpDays),
-    ipaDays: dayNumber(f.ipaDays),
-    ipcDays: dayNumber(f.ipcDays),
-    payDays: dayNumber(f.payDays),
-    cutoffDay: f.cutoffDay.trim() === "" ? null : dayNumber(f.cutoffDay),
+    dlpDays: wholeOf(TERM_DAY_LABELS.dlpDays, f.dlpDays),
+    ipaDays: wholeOf(TERM_DAY_LABELS.ipaDays, f.ipaDays),
+    ipcDays: wholeOf(TERM_DAY_LABELS.ipcDays, f.ipcDays),
+    payDays: wholeOf(TERM_DAY_LABELS.payDays, f.payDays),
+    cutoffDay: optionalWholeOf(TERM_DAY_LABELS.cutoffDay, f.cutoffDay),
   };
 }
 

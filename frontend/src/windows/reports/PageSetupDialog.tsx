@@ -7,6 +7,7 @@ import { errorMessage } from "../../lib/errors";
 import { IMAGE_FILES } from "../../lib/fileDialogs";
 import { ORIENTATION_LABELS, PAPER_LABELS, REPORT_LANG_LABELS } from "../../lib/labels";
 import { useShell } from "../../lib/shellApi";
+import { wholeProblem } from "../../lib/fieldRules";
 import { Field, Labelled } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
@@ -62,7 +63,7 @@ export function PageSetupDialog(props: { onClose: () => void }) {
   const save = () => {
     if (!form) return;
     const margin = Number(form.margin.trim());
-    if (!/^-?\d+$/.test(form.margin.trim()) || !Number.isSafeInteger(margin)) {
+    if (wholeProblem("Margin", form.margin) !== null) {
       s.setError("The margin must be a whole number of millimetres.");
       return;
     }

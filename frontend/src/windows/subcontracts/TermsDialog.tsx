@@ -5,7 +5,8 @@
 import { SUBCONTRACT_STATUS_VALUES, listSubcontractors, saveSubcontract, type SubcontractInput, type SubcontractStatus } from "../../generated/bindings";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
 import { useAsync } from "../../lib/useAsync";
-import { DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { wholeOf } from "../../lib/fieldRules";
+import { DecimalField, Field, Labelled, SelectField, WholeField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
@@ -30,10 +31,10 @@ export function TermsDialog(props: {
   const s = useSubmit({ leaves: true });
 
   const submit = () => {
-    const payDays = Number(form.payDays.trim());
-    if (form.payDays.trim() === "" || !Number.isInteger(payDays)) return s.setError("Payment days must be a whole number.");
-    const subcontract: SubcontractInput = { ...form, value: form.value.trim() === "" ? null : form.value, payDays };
-    void s.run(async () => props.onSaved(changeValue(await props.change((version) => saveSubcontract({ projectId: props.projectId, version, subcontract })))));
+    void s.run(async () => {
+      const subcontract: SubcontractInput = { ...form, value: form.value.trim() === "" ? null : form.value, payDays: wholeOf("Payment days", form.payDays) };
+      props.onSaved(changeValue(await props.change((version) => saveSubcontract({ projectId: props.projectId, version, subcontract }))));
+    });
   };
 
   const isNew = props.initial.id === null;
@@ -68,7 +69,7 @@ export function TermsDialog(props: {
           <Field label="Package" value={form.package} onChange={set("package")} />
         </div>
         <DecimalField label="Agreed value" value={form.value} onChange={set("value")} placeholder="Blank = the sum of the lines" />
-        <Field label="Payment days" value={form.payDays} onChange={set("payDays")} inputMode="numeric" unit="days" />
+        <WholeField label="Payment days" value={form.payDays} onChange={set("payDays")} unit="days" />
         <DecimalField label="Retention" value={form.retentionPct} onChange={set("retentionPct")} unit="%" />
         <DecimalField label="Retention limit" value={form.retentionLimitPct} onChange={set("retentionLimitPct")} unit="%" />
         <DecimalField label="Advance" value={form.advancePct} onChange={set("advancePct")} unit="%" />

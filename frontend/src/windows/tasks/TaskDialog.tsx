@@ -5,11 +5,11 @@
 import type { UserRow } from "../../generated/bindings";
 import { QS_REPEAT_LABELS, QS_REPEATS, QS_TASK_KIND_LABELS, QS_TASK_KINDS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { DateField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { DateField, Field, Labelled, SelectField, WholeField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
 import { useTypedForm } from "../../lib/useTypedForm";
-import type { TaskDraft } from "./calendarModel";
+import { REMINDER_LABEL, type TaskDraft } from "./calendarModel";
 
 // A stored value the lists do not know still shows, as itself unless labelled.
 function choices(values: readonly string[], labels: Record<string, string>, current: string) {
@@ -66,7 +66,7 @@ export function TaskDialog(props: {
         <SelectField<string> label="Repeats" value={d.repeat} values={repeats.values} labels={repeats.labels} onChange={set("repeat")} />
         <DateField label="Date" value={d.date} onChange={set("date")} />
         <DateField label="Repeat until" value={d.until} onChange={set("until")} />
-        <Field label="Reminder (days before)" value={d.reminderDays} onChange={set("reminderDays")} inputMode="numeric" mono />
+        <WholeField optional label={REMINDER_LABEL} value={d.reminderDays} onChange={set("reminderDays")} />
         <SelectField<string> label="Assigned to" value={d.assigneeId} values={assignees.values} labels={assignees.labels} onChange={set("assigneeId")} />
         <label className="check span-2">
           <input type="checkbox" checked={d.nonWorking} onChange={(e) => set("nonWorking")(e.target.checked)} />

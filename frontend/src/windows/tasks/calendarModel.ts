@@ -2,6 +2,7 @@
 // project's working-day mask), month navigation, and the task form's text
 // turned into the task the back end reads.
 import type { AgendaEntry, QsTask } from "../../generated/bindings";
+import { optionalWholeOf } from "../../lib/fieldRules";
 import type { QsRepeat, QsTaskKind } from "../../lib/labels";
 
 export interface DayCell {
@@ -94,9 +95,11 @@ export function draftOf(t: QsTask): TaskDraft {
   };
 }
 
-// Reminder days are whole days; anything else typed counts as none.
+export const REMINDER_LABEL = "Reminder (days before)";
+
+// Reminder days are whole days, blank meaning none; anything else typed is
+// refused in words (FieldProblem) before the task is sent.
 export function taskOf(d: TaskDraft): QsTask {
-  const days = Math.trunc(Number(d.reminderDays.trim() || "0"));
   return {
     id: d.id,
     title: d.title,
@@ -105,7 +108,7 @@ export function taskOf(d: TaskDraft): QsTask {
     date: d.date,
     until: d.until.trim() === "" ? null : d.until,
     nonWorking: d.nonWorking,
-    reminderDays: Number.isFinite(days) ? Math.max(-2147483648, Math.min(2147483647, days)) : 0,
+    reminderDays: optionalWholeOf(REMINDER_LABEL, d.reminderDays) ?? 0,
     assigneeId: d.assigneeId === "" ? null : Number(d.assigneeId),
     notes: d.notes,
   };

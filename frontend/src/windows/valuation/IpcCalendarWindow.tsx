@@ -47,7 +47,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
       <Toolbar
         label="Calendar actions"
         items={[
-          { label: "Contract and cut-off calendar…", action: () => setTerms(true) },
+          { label: "Contract terms…", action: () => setTerms(true) },
           { label: "Export to Excel…", disabled: acting.busy || cal.data === null, action: () => void exportCalendar() },
         ]}
         project={{ code: props.project.code, version: cal.version, onRefresh: () => void cal.reload().catch(() => undefined) }}

@@ -3,6 +3,7 @@
 // values, its certificate lines applied and certified — with the moves from
 // draft to certified, past certificates, the draft's updates and the
 // certificate workbook. With read access everything reads, nothing changes.
+import { firstFieldProblem } from "../../lib/fieldRules";
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import {
   addHistoryPeriod,
@@ -365,8 +366,12 @@ function HeaderForm(props: {
     <form
       className="ipa-header"
       data-testid="application-header"
+      noValidate
       onSubmit={(e) => {
         e.preventDefault();
+        // A cut-off that is no date is named in words, and nothing is sent.
+        const problem = firstFieldProblem(e.currentTarget);
+        if (problem) return s.setError(problem.message);
         save();
       }}
     >

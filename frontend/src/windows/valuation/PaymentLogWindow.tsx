@@ -3,7 +3,7 @@
 // outstanding. A payment is recorded against a certified (or paid)
 // application; recording and deleting payments moves it between certified
 // and paid.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { addPayment, deletePayment, listPayments, listPeriods, type Payment, type PeriodsView } from "../../generated/bindings";
 import { APPLICATION_STATUS_LABELS, labelOf } from "../../lib/labels";
 import { WindowNotices } from "../../lib/ui/Notices";
@@ -14,14 +14,18 @@ import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
 import { calendarTotals, certifiedDue, paymentHint } from "./applicationModel";
 import { listKeyHandler } from "../../lib/listKeys";
-import { money, sumMoney } from "../../lib/decimalText";
+import { compareDecimal, money, sumMoney } from "../../lib/decimalText";
 import "./valuation.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
-export function PaymentLogWindow(_props: WindowProps) {
+// Opened to record a payment (the command line's "Record payment"), the log
+// offers it on the oldest certified application with something outstanding.
+export const RECORD_PAYMENT_INTENT = "record";
+
+export function PaymentLogWindow(props: WindowProps) {
   return (
     <WindowFrame testId="payment-log-window" work="to see its payments">
-      {(project) => <PaymentLog key={project.id} project={project} />}
+      {(project) => <PaymentLog key={project.id} project={project} recordFirst={props.intent === RECORD_PAYMENT_INTENT} />}
     </WindowFrame>
   );
 }
@@ -38,7 +42,7 @@ const load = async (projectId: number): Promise<LogView> => {
 
 type Open = { kind: "pay"; periodId: number; no: number; outstanding: string } | { kind: "delete"; payment: Payment } | null;
 
-function PaymentLog(props: { project: OpenProject }) {
+function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
   const shell = useShell();
   const canWrite = shell.canWrite("payment_log");
   const log = useProjectVersion(props.project.id, load, (d) => d.view.version);
@@ -51,6 +55,15 @@ function PaymentLog(props: { project: OpenProject }) {
   const totals = calendarTotals(periods);
   const hint = canWrite && periods.length > 0 ? paymentHint(selected, (st) => labelOf(APPLICATION_STATUS_LABELS, st)) : null;
   const recordPayment = (p: (typeof periods)[number]) => setOpen({ kind: "pay", periodId: p.id, no: p.no, outstanding: p.outstanding });
+  const offered = useRef(!props.recordFirst);
+  useEffect(() => {
+    if (offered.current || !log.data) return;
+    offered.current = true;
+    const due = periods.find((p) => (p.status === "certified" || p.status === "paid") && compareDecimal(p.outstanding, "0") > 0);
+    if (!due) return;
+    setSelectedId(due.id);
+    if (canWrite) recordPayment(due);
+  }, [log.data]);
   // Arrows walk the applications; Enter records a payment on one that takes it.
   const onKeyDown = listKeyHandler(
     periods,

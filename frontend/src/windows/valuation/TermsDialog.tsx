@@ -1,4 +1,4 @@
-// Contract and cut-off calendar: the open project's contract and payment
+// Contract terms: the open project's contract and payment
 // terms — contract dates, percentages, the days allowed for the IPA, the IPC
 // and payment, the cut-off rule and its exceptions — read and saved under the
 // project's version lock.
@@ -8,11 +8,14 @@ import { errorMessage } from "../../lib/errors";
 import { followStored, typedFrom, type Typed } from "../../lib/followStored";
 import { CONTRACT_TYPE_LABELS } from "../../lib/labels";
 import { changeValue, type ChangeOutcome } from "../../lib/projectVersion";
-import { DateField, DecimalField, Field, Labelled, SelectField } from "../../lib/ui/Field";
+import { DateField, DecimalField, Field, Labelled, SelectField, WholeField } from "../../lib/ui/Field";
 import { FormDialog } from "../../lib/ui/FormDialog";
 import { useSubmit } from "../../lib/useSubmit";
-import { CutoffRuleChoice, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
+import { useShell } from "../../lib/shellApi";
+import { CutoffRuleChoice, TERM_DAY_LABELS as TERMS_DAY_LABELS, TERM_DAYS, TERM_PERCENTS } from "../../lib/ui/TermsFields";
 import { termsFormOf, termsOf, type TermsForm } from "./termsForm";
+
+export const TERMS_SAVED = "Contract terms saved.";
 
 export function TermsDialog(props: {
   projectId: number;
@@ -30,6 +33,7 @@ export function TermsDialog(props: {
   const [held, setHeld] = useState<Typed<TermsForm> | null>(null);
   const [reading, setReading] = useState(true);
   const s = useSubmit({ leaves: true });
+  const shell = useShell();
   const ro = props.readOnly !== null;
   const form = held?.typed ?? null;
 
@@ -62,7 +66,9 @@ export function TermsDialog(props: {
   const submit = () =>
     void s.run(async () => {
       if (!form || ro) return props.onClose();
-      changeValue(await props.change((version) => updateTerms({ projectId: props.projectId, version, terms: termsOf(form) })));
+      const terms = termsOf(form);
+      changeValue(await props.change((version) => updateTerms({ projectId: props.projectId, version, terms })));
+      shell.notify(TERMS_SAVED);
       props.onClose();
     });
 
@@ -98,7 +104,7 @@ export function TermsDialog(props: {
             <DateField label="Start" value={form.start} onChange={set("start")} readOnly={ro} />
             <DateField label="Completion" value={form.completion} onChange={set("completion")} readOnly={ro} />
             <DateField label="Signed" value={form.signed} onChange={set("signed")} readOnly={ro} />
-            <DecimalField label="Defects period" unit="days" value={form.dlpDays} onChange={set("dlpDays")} readOnly={ro} />
+            <WholeField label={TERMS_DAY_LABELS.dlpDays} unit="days" value={form.dlpDays} onChange={set("dlpDays")} readOnly={ro} />
           </fieldset>
           <fieldset className="defaults-sec">
             <legend>Payment terms</legend>
@@ -109,10 +115,12 @@ export function TermsDialog(props: {
           <fieldset className="defaults-sec">
             <legend>Payment timing</legend>
             {TERM_DAYS.map(([k, label]) => (
-              <DecimalField key={k} label={label} unit="days" value={String(form[k])} onChange={set(k)} readOnly={ro} />
+              <WholeField key={k} label={label} unit="days" value={String(form[k])} onChange={set(k)} readOnly={ro} />
             ))}
             <CutoffRuleChoice value={form.cutoffRule} disabled={ro} onChange={set("cutoffRule")} />
-            {form.cutoffRule === "day-n" && <Field label="Cut-off day" value={form.cutoffDay} onChange={set("cutoffDay")} readOnly={ro} />}
+            {form.cutoffRule === "day-n" && (
+              <WholeField optional label={TERMS_DAY_LABELS.cutoffDay} value={form.cutoffDay} onChange={set("cutoffDay")} readOnly={ro} />
+            )}
           </fieldset>
           <fieldset className="defaults-sec">
             <legend>Cut-off exceptions</legend>

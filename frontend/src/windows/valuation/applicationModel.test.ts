@@ -120,7 +120,8 @@ describe("application edits", () => {
     const hist = { wd: "500000", vo: "0", claims: "0", mos: "110000", gross: "610000", ret: "0", adv: "0", ded: "15000", net: null, vat: null };
     const past = { summary: summary({ histOnly: true }), mos: "0.00", mosAppr: null, ded: null, notes: "", hist } as unknown as PeriodDetail;
     // Shown with their separators, as every other amount.
-    expect(headerValues(past)).toMatchObject({ mos: "110,000", mosAppr: "110,000", ded: "15,000" });
+    // As money, as a live certificate's: two decimals, thousands separated.
+    expect(headerValues(past)).toMatchObject({ mos: "110,000.00", mosAppr: "110,000.00", ded: "15,000.00" });
     expect(headerValues({ ...past, ded: "20.00" }).ded).toBe("20.00");
     const own = { ...past, hist: null, mos: "5.00" } as PeriodDetail;
     expect(headerValues(own)).toMatchObject({ mos: "5.00", mosAppr: "", ded: "" });
@@ -331,9 +332,13 @@ describe("terms form", () => {
     } as unknown as Terms;
     const form = termsFormOf(terms);
     expect(termsOf(form)).toEqual(terms);
-    const changed = termsOf({ ...form, cutoffRule: "day-n", cutoffDay: "25", payDays: "x", cutoffExceptions: [...form.cutoffExceptions, ["", " "]] });
+    const changed = termsOf({ ...form, cutoffRule: "day-n", cutoffDay: "25", cutoffExceptions: [...form.cutoffExceptions, ["", " "]] });
     expect(changed).toMatchObject({ cutoffRule: "day-n", cutoffDay: 25, cutoffExceptions: [["2026-12-31", "2026-12-24"]] });
-    expect(changed.payDays).toBeNaN();
+    // A day count that is no whole number is refused in words, never sent as null.
+    expect(() => termsOf({ ...form, payDays: "soon" })).toThrow("Payment days must be a whole number.");
+    expect(() => termsOf({ ...form, cutoffRule: "day-n", cutoffDay: "last" })).toThrow("Cut-off day must be a whole number.");
+    // No cut-off day at all is the back end's to ask for, in its own words.
+    expect(termsOf({ ...form, cutoffRule: "day-n", cutoffDay: " " }).cutoffDay).toBeNull();
   });
 
   it("warns before reopening only an application something was paid on", () => {

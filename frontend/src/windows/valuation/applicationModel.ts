@@ -17,7 +17,7 @@ import type {
   Which,
   PeriodAction,
 } from "../../generated/bindings";
-import { formatNumber, sumMoney, withoutThousandsCommas } from "../../lib/decimalText";
+import { money, sumMoney, withoutThousandsCommas } from "../../lib/decimalText";
 import type { ColumnDef } from "../../lib/grid/gridModel";
 
 // Exact a − b of two decimal texts, as the shortest text.
@@ -134,14 +134,15 @@ export type HeaderKey = "cutoff" | "mos" | "mosAppr" | "ded" | "ipcRef" | "notes
 // The header values as the form starts from them. A past certificate shows
 // the materials on site and the deductions it was entered with, which its
 // certificate lines are made of, unless a deduction was set on it since.
-// The amounts read with their thousands separators, as everywhere else they
-// are shown; the save sends them without (headerSent).
+// The amounts read as money everywhere else is shown, thousands separated and
+// with two decimals (a past certificate's "40000" as 40,000.00); the save
+// sends them without the separators (headerSent).
 export function headerValues(d: PeriodDetail): Record<HeaderKey, string> {
   return {
     cutoff: d.summary.cutoff,
-    mos: formatNumber(d.hist ? d.hist.mos : d.mos),
-    mosAppr: formatNumber(d.mosAppr ?? d.hist?.mos ?? ""),
-    ded: formatNumber(d.ded ?? d.hist?.ded ?? ""),
+    mos: money(d.hist ? d.hist.mos : d.mos),
+    mosAppr: money(d.mosAppr ?? d.hist?.mos ?? ""),
+    ded: money(d.ded ?? d.hist?.ded ?? ""),
     ipcRef: d.summary.ipcRef,
     notes: d.notes,
   };

@@ -1,6 +1,8 @@
 // The contract and cut-off terms as a form: whole numbers edited as text,
 // optional dates blank when unset, the cut-off exceptions as pairs of dates.
 import type { Terms } from "../../generated/bindings";
+import { optionalWholeOf, wholeOf } from "../../lib/fieldRules";
+import { TERM_DAY_LABELS as TERMS_DAY_LABELS } from "../../lib/ui/TermsFields";
 
 export type TermsDayKey = "dlpDays" | "ipaDays" | "ipcDays" | "payDays";
 export type TermsForm = Omit<Terms, TermsDayKey | "cutoffDay" | "start" | "completion" | "signed"> &
@@ -21,22 +23,17 @@ export function termsFormOf(t: Terms): TermsForm {
   };
 }
 
-// A day text that is not a whole number still travels as a number, so the
-// back end's own reader refuses it and says why.
-function whole(text: string): number {
-  const t = text.trim();
-  return t === "" ? Number.NaN : Number(t);
-}
 const optionalDate = (text: string) => (text.trim() === "" ? null : text);
 
 export function termsOf(f: TermsForm): Terms {
   return {
     ...f,
-    dlpDays: whole(f.dlpDays),
-    ipaDays: whole(f.ipaDays),
-    ipcDays: whole(f.ipcDays),
-    payDays: whole(f.payDays),
-    cutoffDay: f.cutoffRule === "day-n" || f.cutoffDay.trim() !== "" ? whole(f.cutoffDay) : null,
+    dlpDays: wholeOf(TERMS_DAY_LABELS.dlpDays, f.dlpDays),
+    ipaDays: wholeOf(TERMS_DAY_LABELS.ipaDays, f.ipaDays),
+    ipcDays: wholeOf(TERMS_DAY_LABELS.ipcDays, f.ipcDays),
+    payDays: wholeOf(TERMS_DAY_LABELS.payDays, f.payDays),
+    // Blank is no day: with "day-n" the back end asks for one in its words.
+    cutoffDay: optionalWholeOf(TERMS_DAY_LABELS.cutoffDay, f.cutoffDay),
     start: optionalDate(f.start),
     completion: optionalDate(f.completion),
     signed: optionalDate(f.signed),
