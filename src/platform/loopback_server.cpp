@@ -139,22 +139,21 @@ constexpr size_t kMaxWaiting = 64;
 // unread bytes resets it, and the client could lose the refusal.
 constexpr auto kDrainTime = std::chrono::seconds(2);
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
-struct Connection {
+struct ClientConnection {
   socket_t sock = INVALID_SOCKET;
-  Clock::time_point header_deadline{};
+  Steady::time_point header_deadline{};
   bool reading_headers = true;
-  bool shown_token = false;
   bool waiting = false;     // in the server's list of those without a token
   bool body_left = false;   // answered before its body was read whole
 };
 
 // The connection served on this thread, for the handlers the library calls on it.
-thread_local Connection* t_connection = nullptr;
+thread_local ClientConnection* t_connection = nullptr;
 
 // Waits for `events` on `sock` up to `timeout`; true when they came.
-bool wait_socket(socket_t sock, short events, Clock::duration timeout) {
+bool wait_on_socket(socket_t sock, short events, Steady::duration timeout) {
   pollfd p{sock, events, 0};
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
   if (left < 0) left = 0;
@@ -165,7 +164,7 @@ bool wait_socket(socket_t sock, short events, Clock::duration timeout) {
   }
 }
 
-std::string ip_text(const sockaddr_storage& a) {
+std::string socket_ip_text(const sockaddr_storage& a) {
   char buf[INET6_ADDRSTRLEN] = {};
   if (a.ss_family == AF_INET)
     ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(a).sin_addr, buf, sizeof buf);
@@ -174,7 +173,7 @@ std::string ip_text(const sockaddr_storage& a) {
   return buf;
 }
 
-int port_of(const sockaddr_storage& a) {
+int socket_port_of(const sockaddr_storage& a) {
   if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
   if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
   return 0;
@@ -184,22 +183,22 @@ int port_of(const sockaddr_storage& a) {
 // headers are read, no wait goes past it.
 class BoundedStream : public httplib::Stream {
  public:
-  BoundedStream(Connection& conn, Clock::duration read_timeout, Clock::duration write_timeout)
+  BoundedStream(ClientConnection& conn, Steady::duration read_timeout, Steady::duration write_timeout)
       : conn_(conn), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
 
   bool is_readable() const override {
-    Clock::duration wait = read_timeout_;
+    Steady::duration wait = read_timeout_;
     if (conn_.reading_headers) {
-      const auto left = conn_.header_deadline - Clock::now();
-      if (left <= Clock::duration::zero()) return false;
+      const auto left = conn_.header_deadline - Steady::now();
+      if (left <= Steady::duration::zero()) return false;
       wait = std::min(wait, left);
     }
-    return wait_socket(conn_.sock, POLLIN, wait);
+    return wait_on_socket(conn_.sock, POLLIN, wait);
   }
   bool is_writable() const override {
-    if (!wait_socket(conn_.sock, POLLOUT, write_timeout_)) return false;
+    if (!wait_on_socket(conn_.sock, POLLOUT, write_timeout_)) return false;
     // Alive unless the peer has gone: readable with nothing to read.
-    if (!wait_socket(conn_.sock, POLLIN, Clock::duration::zero())) return true;
+    if (!wait_on_socket(conn_.sock, POLLIN, Steady::duration::zero())) return true;
     char c;
     return ::recv(conn_.sock, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
   }
@@ -229,15 +228,15 @@ class BoundedStream : public httplib::Stream {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
     if (::getpeername(conn_.sock, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
-    ip = ip_text(a);
-    port = port_of(a);
+    ip = socket_ip_text(a);
+    port = socket_port_of(a);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
     if (::getsockname(conn_.sock, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
-    ip = ip_text(a);
-    port = port_of(a);
+    ip = socket_ip_text(a);
+    port = socket_port_of(a);
   }
   socket_t socket() const override { return conn_.sock; }
 
@@ -249,9 +248,9 @@ class BoundedStream : public httplib::Stream {
     }
   }
 
-  Connection& conn_;
-  Clock::duration read_timeout_;
-  Clock::duration write_timeout_;
+  ClientConnection& conn_;
+  Steady::duration read_timeout_;
+  Steady::duration write_timeout_;
   char buf_[4096];
   size_t off_ = 0;
   size_t len_ = 0;
@@ -260,11 +259,13 @@ class BoundedStream : public httplib::Stream {
 // The library's server with its connections served as above.
 class BoundedServer : public httplib::Server {
  public:
-  // Called on the connection's own thread once its request showed the token.
-  static void token_shown() {
+  // Called on the connection's own thread once its request showed the token:
+  // it waits no longer, and a command that runs long is never taken for a
+  // connection that holds on without one.
+  void token_shown() {
     if (!t_connection) return;
     t_connection->reading_headers = false;
-    t_connection->shown_token = true;
+    leave_line(*t_connection);
   }
   // Called on the connection's own thread once its request's headers are read.
   static void headers_read() {
@@ -278,7 +279,7 @@ class BoundedServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override {
-    Connection conn;
+    ClientConnection conn;
     conn.sock = sock;
     t_connection = &conn;
     wait_in_line(conn);
@@ -287,10 +288,9 @@ class BoundedServer : public httplib::Server {
     bool ret = false;
     for (size_t count = keep_alive_max_count_; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
       conn.reading_headers = true;
-      conn.header_deadline = Clock::now() + kHeaderTime;
+      conn.header_deadline = Steady::now() + kHeaderTime;
       bool closed = false;
       ret = process_request(stream, count == 1, closed, nullptr);
-      if (conn.shown_token) leave_line(conn);
       if (!ret || closed || conn.body_left) break;
     }
     leave_line(conn);
@@ -301,10 +301,10 @@ class BoundedServer : public httplib::Server {
     return ret;
   }
 
-  void wait_in_line(Connection& conn) {
+  void wait_in_line(ClientConnection& conn) {
     std::lock_guard lock(line_mu_);
     if (line_.size() >= kMaxWaiting) {
-      Connection* oldest = line_.front();
+      ClientConnection* oldest = line_.front();
       line_.pop_front();
       oldest->waiting = false;
       // Its thread, waiting on the socket, finds it closed and ends.
@@ -314,7 +314,7 @@ class BoundedServer : public httplib::Server {
     conn.waiting = true;
   }
 
-  void leave_line(Connection& conn) {
+  void leave_line(ClientConnection& conn) {
     std::lock_guard lock(line_mu_);
     if (!conn.waiting) return;
     line_.remove(&conn);
@@ -323,14 +323,14 @@ class BoundedServer : public httplib::Server {
 
   static void drain(socket_t sock) {
     ::shutdown(sock, SHUT_WR);
-    const auto until = Clock::now() + kDrainTime;
+    const auto until = Steady::now() + kDrainTime;
     char buf[16384];
-    while (wait_socket(sock, POLLIN, until - Clock::now()))
+    while (wait_on_socket(sock, POLLIN, until - Steady::now()))
       if (::recv(sock, buf, sizeof buf, MSG_DONTWAIT) <= 0) break;
   }
 
   std::mutex line_mu_;
-  std::list<Connection*> line_;  // the connections without a token, oldest first
+  std::list<ClientConnection*> line_;  // the connections without a token, oldest first
 };
 
 // Reads a request's body, however it is sent, up to kMaxRequestBodyBytes.
@@ -483,7 +483,7 @@ struct LoopbackServer::Impl {
         res.set_content("A valid token is required.", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
       }
-      BoundedServer::token_shown();
+      server.token_shown();
       // Compressing answers that never leave the machine only costs time: the
       // library's brotli at its highest quality takes seconds over a large
       // BoQ. The request object is the server's own, not a constant.

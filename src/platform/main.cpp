@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,6 +69,13 @@ bool read_port(const std::string& text, int& port) {
   return true;
 }
 
+bool names_workspace(const std::string& arg) {
+  if (arg.size() < 6) return false;
+  std::string end = arg.substr(arg.size() - 6);
+  for (auto& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".cvzdb";
+}
+
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   bool serve = false, stdio = false, port_given = false, options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -109,8 +118,10 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     error = "--port is only for --serve";
     return false;
   }
-  if (o.files.size() > 1) {
-    error = "only one FILE can be opened at a time";
+  // The last file named counts. Of two workspaces, which cannot both be
+  // open, one would be left out in silence.
+  if (std::count_if(o.files.begin(), o.files.end(), names_workspace) > 1) {
+    error = "only one workspace (.cvzdb) can be opened at a time";
     return false;
   }
   if (serve) o.mode = Options::Mode::Serve;

@@ -92,6 +92,7 @@ TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
                                   " (corvane --serve), so no window opens. Open that address in a browser to work "
                                   "in it.\n";
   const std::string no_port = refused("--port needs a number from 1 to 65535");
+  const std::string two_workspaces = "only one workspace (.cvzdb) can be opened at a time";
   const std::string full = "corvane: the answer could not be written: No space left on device\n";
 
   struct Case {
@@ -123,13 +124,14 @@ TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
       {{"--port", "30601"}, 2, "", refused("--port is only for --serve")},
       {{"--stdio", "--port=30601"}, 2, "", refused("--port is only for --serve")},
       {{"--stdio", "--serve"}, 2, "", refused("--serve and --stdio cannot be used together")},
-      {{"Site.cvz", "Other.cvzdb"}, 2, "", refused("only one FILE can be opened at a time")},
-      {{"--serve", "Site.cvz", "--", "-x.cvz"}, 2, "", refused("only one FILE can be opened at a time")},
+      {{"Other.cvzdb", "Site.cvz", "Third.CVZDB"}, 2, "", refused(two_workspaces)},
+      {{"--serve", "Other.cvzdb", "--", "-x.cvzdb"}, 2, "", refused(two_workspaces)},
       // Taken as they stand: these reach the running one, which says where it is.
       {{"--serve", "--port=30601"}, 1, "", already},
       {{"--serve", "--port", "030601"}, 1, "", already},
       {{"--", "--serve"}, 0, window_told, ""},
       {{"--serve", "--", "--port"}, 1, "", already},
+      {{"--serve", "Site.cvz", "Other.cvzdb"}, 1, "", already},
   };
   for (const auto& c : cases) {
     std::string named;

@@ -455,7 +455,7 @@ TEST(Loopback, IdleConnectionsAndOpenEventStreamsDoNotStopARequest) {
   s.stop();
 }
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 // True once the server has closed `fd` (an end of file or a reset); false
 // while it is still open.
@@ -466,11 +466,11 @@ bool closed_by_server(int fd) {
 }
 
 // The answer's headers on `fd`, read until they are whole or `bound` has passed.
-std::string headers_within(int fd, Clock::duration bound) {
-  const auto until = Clock::now() + bound;
+std::string headers_within(int fd, Steady::duration bound) {
+  const auto until = Steady::now() + bound;
   std::string got;
   char c = 0;
-  while (got.find("\r\n\r\n") == std::string::npos && Clock::now() < until) {
+  while (got.find("\r\n\r\n") == std::string::npos && Steady::now() < until) {
     const ssize_t n = ::recv(fd, &c, 1, 0);
     if (n == 1)
       got.push_back(c);
@@ -498,8 +498,8 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
   std::atomic<int> open_left{kFlood};
   std::thread trickle([&] {
     std::vector<bool> closed(kFlood, false);
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while (open_left > 0 && Clock::now() < until) {
+    const auto until = Steady::now() + std::chrono::seconds(60);
+    while (open_left > 0 && Steady::now() < until) {
       for (int n = 0; n < kFlood; ++n) {
         if (closed[n]) continue;
         if (closed_by_server(flood[n]->fd) ||
@@ -514,7 +514,7 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
 
   // An ordinary request is answered while they trickle.
   nlohmann::ordered_json answer;
-  for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+  for (const auto until = Steady::now() + std::chrono::seconds(30); Steady::now() < until;) {
     answer = s.call("app_info");
     if (answer.is_object()) break;
   }
