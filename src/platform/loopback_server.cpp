@@ -145,8 +145,8 @@ struct ClientConnection {
   socket_t sock = INVALID_SOCKET;
   Steady::time_point header_deadline{};
   bool reading_headers = true;
-  bool waiting = false;     // in the server's list of those without a token
-  bool body_left = false;   // answered before its body was read whole
+  bool waiting = false;    // in the server's list of those without a token
+  bool body_left = false;  // answered before its body was read whole
 };
 
 // The connection served on this thread, for the handlers the library calls on it.
@@ -355,9 +355,8 @@ bool read_bounded_body(const httplib::Request& req, httplib::Response& res, cons
     too_large = form_bytes > kMaxRequestBodyBytes;
     return !too_large;
   };
-  const bool ok = req.is_multipart_form_data()
-                      ? reader([](const httplib::MultipartFormData&) { return true; }, count)
-                      : reader(take);
+  const bool ok = req.is_multipart_form_data() ? reader([](const httplib::MultipartFormData&) { return true; }, count)
+                                               : reader(take);
   if (ok) return true;
   if (too_large) BoundedServer::body_left_unread();
   if (too_large || res.status == 413) {
@@ -506,43 +505,43 @@ struct LoopbackServer::Impl {
 
     // The in-page file browser's own service: never a command, since it
     // needs no workspace and no session, but token-checked like the rest.
-    server.Post(R"(/shell/(list_folder|path_status))", [](const httplib::Request& req, httplib::Response& res,
-                                                          const httplib::ContentReader& reader) {
-      std::string body;
-      if (!read_bounded_body(req, res, reader, body)) return;
-      const JsonIn args = body.empty() ? JsonIn::object() : parse_json_input(body).value;
-      Json answer;
-      if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
-        answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
-      } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
-        // The system would read the path only up to the NUL: another file.
-        answer = Json{{"rejected", "The path contains a NUL character."}};
-      } else {
-        const std::string path = args.value("path", std::string());
-        std::string error;
-        Json out;
-        if (req.matches[1] == "path_status")
-          answer = Json{{"ok", path_status(path)}};
-        else if (list_folder(path, out, error))
-          answer = Json{{"ok", std::move(out)}};
-        else
-          answer = Json{{"rejected", error}};
-      }
-      res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
-    });
+    server.Post(R"(/shell/(list_folder|path_status))",
+                [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string body;
+                  if (!read_bounded_body(req, res, reader, body)) return;
+                  const JsonIn args = body.empty() ? JsonIn::object() : parse_json_input(body).value;
+                  Json answer;
+                  if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
+                    answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
+                  } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
+                    // The system would read the path only up to the NUL: another file.
+                    answer = Json{{"rejected", "The path contains a NUL character."}};
+                  } else {
+                    const std::string path = args.value("path", std::string());
+                    std::string error;
+                    Json out;
+                    if (req.matches[1] == "path_status")
+                      answer = Json{{"ok", path_status(path)}};
+                    else if (list_folder(path, out, error))
+                      answer = Json{{"ok", std::move(out)}};
+                    else
+                      answer = Json{{"rejected", error}};
+                  }
+                  res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+                });
 
     // The update service, as the desktop window offers it, except that a
     // server never replaces its own program: the page it serves would lose
     // it on a restart. The verified download is left where it was saved.
-    server.Post(R"(/shell/(check_update|install_update))", [](const httplib::Request& req, httplib::Response& res,
-                                                              const httplib::ContentReader& reader) {
-      std::string body;
-      if (!read_bounded_body(req, res, reader, body)) return;
-      const auto config = config_folder();
-      const Json answer = config ? update_service(req.matches[1], *config, {})
-                                 : Json{{"rejected", "The configuration folder could not be found."}};
-      res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
-    });
+    server.Post(R"(/shell/(check_update|install_update))",
+                [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string body;
+                  if (!read_bounded_body(req, res, reader, body)) return;
+                  const auto config = config_folder();
+                  const Json answer = config ? update_service(req.matches[1], *config, {})
+                                             : Json{{"rejected", "The configuration folder could not be found."}};
+                  res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+                });
 
     server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
       auto client = std::make_shared<EventClient>();

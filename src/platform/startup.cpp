@@ -56,7 +56,8 @@ void install_logging(const std::filesystem::path& log_dir, bool to_stderr) {
 
 void say_on_stderr(spdlog::level::level_enum level, const std::string& text) {
   spdlog::log(level, "{}", text);
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   if (fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
       out.st_ino == err.st_ino)
     return;

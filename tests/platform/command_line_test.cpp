@@ -2,8 +2,8 @@
 // standard output with status 0, anything it cannot read, or options that
 // conflict or do nothing, refused in words on standard error with status 2,
 // before any other Corvane is looked for.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -35,7 +35,9 @@ std::string read_all(int fd) {
 // Runs the program with `args` from `home`, as a later launch would, its
 // standard output and error kept apart; standard output goes to `out_file`
 // when one is named.
-Apart launch_apart(const fs::path& home, const std::vector<std::string>& args, const std::string& out_file = {}) {
+// `isolated`, when given, is the folder of an isolated run.
+Apart launch_apart(const fs::path& home, const std::vector<std::string>& args, const std::string& out_file = {},
+                   const fs::path& isolated = {}) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t pid = fork();
@@ -45,6 +47,7 @@ Apart launch_apart(const fs::path& home, const std::vector<std::string>& args, c
     setenv("DISPLAY", ":nowhere", 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("CORVANE_ISOLATED_DIR");
+    if (!isolated.empty()) setenv("CORVANE_ISOLATED_DIR", isolated.c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (chdir(home.c_str()) != 0) _exit(126);
     const int to = out_file.empty() ? out[1] : open(out_file.c_str(), O_WRONLY);
@@ -149,6 +152,22 @@ TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
     EXPECT_EQ(got.err, c.err);
   }
   EXPECT_TRUE(running.call("take_opened_file")["ok"].is_null());
+}
+
+// A server that cannot start says why on standard error, whatever becomes
+// of its standard output (a file, for the address).
+TEST(CommandLine, AServerThatCannotStartSaysWhyOnStandardError) {
+  const fs::path home = fs::path(::testing::TempDir()) / ("corvane_start_failure_" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "run");
+  fs::create_directories(home / "iso");
+  testing::ServeProcess first;
+  ASSERT_TRUE(first.start(home, true));
+  const auto got = launch_apart(home, {"--serve", "--port=" + std::to_string(first.port)}, {}, home / "iso");
+  EXPECT_EQ(got.code, 1);
+  EXPECT_EQ(got.err, "Corvane could not start its server: port " + std::to_string(first.port) +
+                         " is in use by another program\n");
+  EXPECT_EQ(got.out.find("http://"), std::string::npos) << got.out;
 }
 
 }  // namespace

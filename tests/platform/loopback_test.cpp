@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "support/private_bus.h"
 #include "support/server_process.h"
@@ -502,8 +502,7 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
     while (open_left > 0 && Steady::now() < until) {
       for (int n = 0; n < kFlood; ++n) {
         if (closed[n]) continue;
-        if (closed_by_server(flood[n]->fd) ||
-            ::send(flood[n]->fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+        if (closed_by_server(flood[n]->fd) || ::send(flood[n]->fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
           closed[n] = true;
           --open_left;
         }
