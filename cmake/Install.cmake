@@ -10,6 +10,9 @@ install(FILES ${CMAKE_BINARY_DIR}/corvane-bin-link DESTINATION ${CMAKE_INSTALL_B
 install(FILES assets/desktop/corvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/desktop/corvane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES assets/desktop/corvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The two file types' icons, under the names their MIME types give.
+install(FILES assets/desktop/application-x-corvane-project.svg assets/desktop/application-x-corvane-workspace.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
 
 # The changelog is signed by the package's maintainer (CMakeLists.txt); a
 # build without one names the project alone, as no package is made of it.

@@ -27,6 +27,8 @@ DESTDIR="$stage" cmake --install "$BUILD_DIR" --prefix /usr >/dev/null
 root="$stage/usr"
 for f in lib/corvane/corvane lib/corvane/pdf/package.json share/applications/corvane.desktop \
   share/mime/packages/corvane.xml share/icons/hicolor/scalable/apps/corvane.svg share/man/man1/corvane.1.gz \
+  share/icons/hicolor/scalable/mimetypes/application-x-corvane-project.svg \
+  share/icons/hicolor/scalable/mimetypes/application-x-corvane-workspace.svg \
   share/doc/corvane/copyright share/doc/corvane/changelog.gz share/lintian/overrides/corvane; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
@@ -54,7 +56,26 @@ hardened() {
   for path in "$PWD" "$BUILD_DIR"; do
     grep -qaF "$path" "$program" && fail "$program names $path, a folder of the machine that built it"
   done
+  # It exports only what its libraries call back (none of its own functions,
+  # main among them, for a debugger to find without the symbols).
+  exported="$(nm --dynamic --defined-only "$program" | awk '{print $3}' | grep -cv '^\(_IO_stdin_used\|__[a-z_]*\|_[A-Za-z_]*start\|_end\|_edata\|_init\|_fini\)$' || true)"
+  [ "$exported" -le 20 ] || fail "$program exports $exported symbols of its own (--export-dynamic?)"
+  nm --dynamic --defined-only "$program" | grep -qw main && fail "$program exports main"
   return 0
+}
+# A symbols file: its debug sections compressed and, read uncompressed, no
+# folder of the machine that built it.
+symbols_file() {
+  local file="$1" sections plain="$work/plain.debug"
+  sections="$(readelf --section-headers --wide "$file")"
+  grep -q '\.debug_info' <<<"$sections" || return 0
+  grep -E '\.debug_info ' <<<"$sections" | grep -qE ' [A-Z]*C[A-Z]* +[0-9]+ +[0-9]+ +[0-9]+$' ||
+    fail "$file keeps its debug information uncompressed"
+  objcopy --decompress-debug-sections "$file" "$plain"
+  for path in "$PWD" "$BUILD_DIR"; do
+    grep -qaF "$path" "$plain" && fail "$file names $path, a folder of the machine that built it"
+  done
+  rm -f "$plain"
 }
 hardened "$root/lib/corvane/corvane"
 
@@ -69,6 +90,13 @@ mkdir -p "$work/mime/packages"
 cp "$root/share/mime/packages/corvane.xml" "$work/mime/packages/"
 warnings="$(XDG_DATA_DIRS="$work" XDG_DATA_HOME="$work" update-mime-database "$work/mime" 2>&1)"
 [ -z "$warnings" ] || fail "the MIME description: $warnings"
+for type in project workspace; do
+  grep -qx "application/x-corvane-$type:application-x-corvane-$type" "$work/mime/icons" ||
+    fail "the $type file type names no icon of its own"
+  [ -f "$root/share/icons/hicolor/scalable/mimetypes/application-x-corvane-$type.svg" ] ||
+    fail "the $type file type's icon is not installed"
+  xmllint --noout "$root/share/icons/hicolor/scalable/mimetypes/application-x-corvane-$type.svg"
+done
 grep -q 'application/x-corvane-project:\*\.cvz$' "$work/mime/globs2" || fail "*.cvz is not in the MIME globs"
 grep -q 'application/x-corvane-workspace:\*\.cvzdb$' "$work/mime/globs2" || fail "*.cvzdb is not in the MIME globs"
 
@@ -117,6 +145,7 @@ dpkg-deb --extract "$ddeb" "$work/dbgsym"
 symbols="$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
 [ -f "$symbols" ] || fail "the debug symbols package lacks the program's symbols"
 readelf --section-headers --wide "$symbols" 2>/dev/null | grep -q '\.symtab' || fail "the program's symbols file holds no symbols"
+symbols_file "$symbols"
 hardened "$program"
 
 # Each package's md5sums name its installed files, every one of them, so

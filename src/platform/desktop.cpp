@@ -696,18 +696,25 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   }
   install_logging(log_folder(), false);
   if (guard && !guard->notice().empty()) spdlog::warn("{}", guard->notice());
-  if (guard && !guard->refusal().empty()) spdlog::warn("{}", guard->refusal());
+  if (guard && !guard->refusal().empty()) say_on_stderr(spdlog::level::warn, guard->refusal());
 
   if (!gtk_init_check(nullptr, nullptr)) {
-    spdlog::critical("error while building Corvane: the display could not be opened");
+    say_on_stderr(spdlog::level::critical, "error while building Corvane: the display could not be opened");
     return 1;
   }
-  // Installed early: a request to end that arrives during start-up waits for the loop.
+  // Installed early: a request to end that arrives during start-up waits for
+  // the loop. SIGHUP too: the terminal it was started from has closed.
   g_unix_signal_add(SIGTERM, on_quit_signal, nullptr);
   g_unix_signal_add(SIGINT, on_quit_signal, nullptr);
+  g_unix_signal_add(SIGHUP, on_quit_signal, nullptr);
+  // Without the guard a later launch opens a window of its own; the user
+  // who launched from a menu sees no terminal, so the desktop says why.
+  if (guard && !guard->refusal().empty())
+    notify_desktop("Corvane cannot tell whether it is already running",
+                   guard->refusal() + " Each launch opens a window of its own until this is put right.");
   auto shell_config = config_folder();
   if (!shell_config) {
-    spdlog::critical("Corvane could not start: the configuration folder could not be resolved");
+    say_on_stderr(spdlog::level::critical, "Corvane could not start: the configuration folder could not be resolved");
     fatal_dialog("Corvane could not start: the configuration folder could not be resolved");
     return 1;
   }
@@ -723,7 +730,7 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   std::string error;
   auto state = setup_app({files, false}, error);
   if (!state) {
-    spdlog::critical("Corvane could not start: {}", error);
+    say_on_stderr(spdlog::level::critical, "Corvane could not start: " + error);
     fatal_dialog("Corvane could not start: " + error);
     return 1;
   }

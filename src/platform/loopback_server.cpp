@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -124,6 +127,248 @@ class ConnectionThreads : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
+// What a connection may hold before it has shown the token: its request's
+// headers must all have come within kHeaderTime of the first wait for them
+// (the library's read timeout starts again with every byte, so one byte a
+// second held a worker for ever), and no more than kMaxWaiting connections
+// wait so; a further one closes the one that has waited longest. An ordinary
+// client sends its headers at once and is never the oldest for long.
+constexpr auto kHeaderTime = std::chrono::seconds(5);
+constexpr size_t kMaxWaiting = 64;
+// A body refused part-way is drained, not left unread: closing a socket with
+// unread bytes resets it, and the client could lose the refusal.
+constexpr auto kDrainTime = std::chrono::seconds(2);
+
+using Steady = std::chrono::steady_clock;
+
+struct ClientConnection {
+  socket_t sock = INVALID_SOCKET;
+  Steady::time_point header_deadline{};
+  bool reading_headers = true;
+  bool waiting = false;    // in the server's list of those without a token
+  bool body_left = false;  // answered before its body was read whole
+};
+
+// The connection served on this thread, for the handlers the library calls on it.
+thread_local ClientConnection* t_connection = nullptr;
+
+// Waits for `events` on `sock` up to `timeout`; true when they came.
+bool wait_on_socket(socket_t sock, short events, Steady::duration timeout) {
+  pollfd p{sock, events, 0};
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
+  if (left < 0) left = 0;
+  for (;;) {
+    const int n = ::poll(&p, 1, static_cast<int>(left));
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return false;
+  }
+}
+
+std::string socket_ip_text(const sockaddr_storage& a) {
+  char buf[INET6_ADDRSTRLEN] = {};
+  if (a.ss_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(a).sin_addr, buf, sizeof buf);
+  else if (a.ss_family == AF_INET6)
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(a).sin6_addr, buf, sizeof buf);
+  return buf;
+}
+
+int socket_port_of(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+  return 0;
+}
+
+// The library's socket stream, with the headers' deadline: while a request's
+// headers are read, no wait goes past it.
+class BoundedStream : public httplib::Stream {
+ public:
+  BoundedStream(ClientConnection& conn, Steady::duration read_timeout, Steady::duration write_timeout)
+      : conn_(conn), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
+
+  bool is_readable() const override {
+    Steady::duration wait = read_timeout_;
+    if (conn_.reading_headers) {
+      const auto left = conn_.header_deadline - Steady::now();
+      if (left <= Steady::duration::zero()) return false;
+      wait = std::min(wait, left);
+    }
+    return wait_on_socket(conn_.sock, POLLIN, wait);
+  }
+  bool is_writable() const override {
+    if (!wait_on_socket(conn_.sock, POLLOUT, write_timeout_)) return false;
+    // Alive unless the peer has gone: readable with nothing to read.
+    if (!wait_on_socket(conn_.sock, POLLIN, Steady::duration::zero())) return true;
+    char c;
+    return ::recv(conn_.sock, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+  }
+  ssize_t read(char* ptr, size_t size) override {
+    if (off_ < len_) {
+      const size_t n = std::min(size, len_ - off_);
+      std::memcpy(ptr, buf_ + off_, n);
+      off_ += n;
+      return static_cast<ssize_t>(n);
+    }
+    if (!is_readable()) return -1;
+    if (size >= sizeof buf_) return recv_some(ptr, size);
+    const ssize_t got = recv_some(buf_, sizeof buf_);
+    if (got <= 0) return got;
+    off_ = 0;
+    len_ = static_cast<size_t>(got);
+    return read(ptr, size);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    for (;;) {
+      const ssize_t n = ::send(conn_.sock, ptr, size, MSG_NOSIGNAL);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getpeername(conn_.sock, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
+    ip = socket_ip_text(a);
+    port = socket_port_of(a);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(conn_.sock, reinterpret_cast<sockaddr*>(&a), &len) != 0) return;
+    ip = socket_ip_text(a);
+    port = socket_port_of(a);
+  }
+  socket_t socket() const override { return conn_.sock; }
+
+ private:
+  ssize_t recv_some(char* ptr, size_t size) {
+    for (;;) {
+      const ssize_t n = ::recv(conn_.sock, ptr, size, 0);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+  ClientConnection& conn_;
+  Steady::duration read_timeout_;
+  Steady::duration write_timeout_;
+  char buf_[4096];
+  size_t off_ = 0;
+  size_t len_ = 0;
+};
+
+// The library's server with its connections served as above.
+class BoundedServer : public httplib::Server {
+ public:
+  // Called on the connection's own thread once its request showed the token:
+  // it waits no longer, and a command that runs long is never taken for a
+  // connection that holds on without one.
+  void token_shown() {
+    if (!t_connection) return;
+    t_connection->reading_headers = false;
+    leave_line(*t_connection);
+  }
+  // Called on the connection's own thread once its request's headers are read.
+  static void headers_read() {
+    if (t_connection) t_connection->reading_headers = false;
+  }
+  // The answer goes out before the body has been read whole: the connection
+  // ends after it.
+  static void body_left_unread() {
+    if (t_connection) t_connection->body_left = true;
+  }
+
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    ClientConnection conn;
+    conn.sock = sock;
+    t_connection = &conn;
+    wait_in_line(conn);
+    BoundedStream stream(conn, std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_),
+                         std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
+    bool ret = false;
+    for (size_t count = keep_alive_max_count_; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
+      conn.reading_headers = true;
+      conn.header_deadline = Steady::now() + kHeaderTime;
+      bool closed = false;
+      ret = process_request(stream, count == 1, closed, nullptr);
+      if (!ret || closed || conn.body_left) break;
+    }
+    leave_line(conn);
+    t_connection = nullptr;
+    if (conn.body_left) drain(sock);
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ret;
+  }
+
+  void wait_in_line(ClientConnection& conn) {
+    std::lock_guard lock(line_mu_);
+    if (line_.size() >= kMaxWaiting) {
+      ClientConnection* oldest = line_.front();
+      line_.pop_front();
+      oldest->waiting = false;
+      // Its thread, waiting on the socket, finds it closed and ends.
+      ::shutdown(oldest->sock, SHUT_RDWR);
+    }
+    line_.push_back(&conn);
+    conn.waiting = true;
+  }
+
+  void leave_line(ClientConnection& conn) {
+    std::lock_guard lock(line_mu_);
+    if (!conn.waiting) return;
+    line_.remove(&conn);
+    conn.waiting = false;
+  }
+
+  static void drain(socket_t sock) {
+    ::shutdown(sock, SHUT_WR);
+    const auto until = Steady::now() + kDrainTime;
+    char buf[16384];
+    while (wait_on_socket(sock, POLLIN, until - Steady::now()))
+      if (::recv(sock, buf, sizeof buf, MSG_DONTWAIT) <= 0) break;
+  }
+
+  std::mutex line_mu_;
+  std::list<ClientConnection*> line_;  // the connections without a token, oldest first
+};
+
+// Reads a request's body, however it is sent, up to kMaxRequestBodyBytes.
+// The library bounds only a body with a Content-Length and would take a
+// chunked one, or one that runs to the connection's end, whole. False with
+// the refusal set as the answer.
+bool read_bounded_body(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+                       std::string& body) {
+  bool too_large = false;
+  auto take = [&](const char* data, size_t n) {
+    if (n > kMaxRequestBodyBytes - body.size()) {
+      too_large = true;
+      return false;
+    }
+    body.append(data, n);
+    return true;
+  };
+  // No call takes a form; its parts are read, within the same bound, and left.
+  size_t form_bytes = 0;
+  auto count = [&](const char*, size_t n) {
+    form_bytes += n;
+    too_large = form_bytes > kMaxRequestBodyBytes;
+    return !too_large;
+  };
+  const bool ok = req.is_multipart_form_data() ? reader([](const httplib::MultipartFormData&) { return true; }, count)
+                                               : reader(take);
+  if (ok) return true;
+  if (too_large) BoundedServer::body_left_unread();
+  if (too_large || res.status == 413) {
+    res.status = 413;
+    res.set_content("The request is too large.", "text/plain");
+  } else {
+    if (res.status < 400) res.status = 400;
+    res.set_content("The request could not be read.", "text/plain");
+  }
+  return false;
+}
+
 // One connected event stream.
 struct EventClient {
   std::mutex mu;
@@ -157,7 +402,7 @@ std::string port_refusal(int port) {
 struct LoopbackServer::Impl {
   AppState& state;
   LoopbackOptions opts;
-  httplib::Server server;
+  BoundedServer server;
   int port = 0;
   socket_t listen_socket = -1;
   std::mutex clients_mu;
@@ -213,7 +458,9 @@ struct LoopbackServer::Impl {
     // listening one.
     server.set_tcp_nodelay(true);
     // No call needs a body this large; a larger one is answered 413 from its
-    // Content-Length and drained unread, never held in memory.
+    // Content-Length and drained unread, never held in memory. A body sent
+    // in chunks or without a length is refused once it passes the bound
+    // (read_bounded_body).
     server.set_payload_max_length(kMaxRequestBodyBytes);
     // SO_REUSEADDR alone, not the library's SO_REUSEPORT: with that, a second
     // server on the same port started too, and the two shared its requests
@@ -224,6 +471,7 @@ struct LoopbackServer::Impl {
       listen_socket = sock;
     });
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      BoundedServer::headers_read();
       if (!host_allowed(req.get_header_value("Host")) || !origin_allowed(req)) {
         res.status = 403;
         res.set_content("Forbidden", "text/plain");
@@ -234,6 +482,7 @@ struct LoopbackServer::Impl {
         res.set_content("A valid token is required.", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
       }
+      server.token_shown();
       // Compressing answers that never leave the machine only costs time: the
       // library's brotli at its highest quality takes seconds over a large
       // BoQ. The request object is the server's own, not a constant.
@@ -241,49 +490,58 @@ struct LoopbackServer::Impl {
       return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Post(R"(/invoke/([a-z_]+))", [this](const httplib::Request& req, httplib::Response& res,
+                                               const httplib::ContentReader& reader) {
+      std::string body;
+      if (!read_bounded_body(req, res, reader, body)) return;
       const std::string name = req.matches[1];
       // The answer is moved into the body: set_content would copy it, and a
       // large BoQ's answer runs to tens of megabytes.
       // The page asks for lists of records as rows; other clients get objects.
       const TextForm form = req.get_header_value("X-Corvane-Answer") == "rows" ? TextForm::Rows : TextForm::Objects;
-      res.body = call_command_from_text(state, name, req.body, form).to_text();
+      res.body = call_command_from_text(state, name, body, form).to_text();
       res.set_header("Content-Type", "application/json");
     });
 
     // The in-page file browser's own service: never a command, since it
     // needs no workspace and no session, but token-checked like the rest.
-    server.Post(R"(/shell/(list_folder|path_status))", [](const httplib::Request& req, httplib::Response& res) {
-      const JsonIn args = req.body.empty() ? JsonIn::object() : parse_json_input(req.body).value;
-      Json answer;
-      if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
-        answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
-      } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
-        // The system would read the path only up to the NUL: another file.
-        answer = Json{{"rejected", "The path contains a NUL character."}};
-      } else {
-        const std::string path = args.value("path", std::string());
-        std::string error;
-        Json out;
-        if (req.matches[1] == "path_status")
-          answer = Json{{"ok", path_status(path)}};
-        else if (list_folder(path, out, error))
-          answer = Json{{"ok", std::move(out)}};
-        else
-          answer = Json{{"rejected", error}};
-      }
-      res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
-    });
+    server.Post(R"(/shell/(list_folder|path_status))",
+                [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string body;
+                  if (!read_bounded_body(req, res, reader, body)) return;
+                  const JsonIn args = body.empty() ? JsonIn::object() : parse_json_input(body).value;
+                  Json answer;
+                  if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
+                    answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
+                  } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
+                    // The system would read the path only up to the NUL: another file.
+                    answer = Json{{"rejected", "The path contains a NUL character."}};
+                  } else {
+                    const std::string path = args.value("path", std::string());
+                    std::string error;
+                    Json out;
+                    if (req.matches[1] == "path_status")
+                      answer = Json{{"ok", path_status(path)}};
+                    else if (list_folder(path, out, error))
+                      answer = Json{{"ok", std::move(out)}};
+                    else
+                      answer = Json{{"rejected", error}};
+                  }
+                  res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+                });
 
     // The update service, as the desktop window offers it, except that a
     // server never replaces its own program: the page it serves would lose
     // it on a restart. The verified download is left where it was saved.
-    server.Post(R"(/shell/(check_update|install_update))", [](const httplib::Request& req, httplib::Response& res) {
-      const auto config = config_folder();
-      const Json answer = config ? update_service(req.matches[1], *config, {})
-                                 : Json{{"rejected", "The configuration folder could not be found."}};
-      res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
-    });
+    server.Post(R"(/shell/(check_update|install_update))",
+                [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                  std::string body;
+                  if (!read_bounded_body(req, res, reader, body)) return;
+                  const auto config = config_folder();
+                  const Json answer = config ? update_service(req.matches[1], *config, {})
+                                             : Json{{"rejected", "The configuration folder could not be found."}};
+                  res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+                });
 
     server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
       auto client = std::make_shared<EventClient>();

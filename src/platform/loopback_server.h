@@ -14,7 +14,8 @@
 
 namespace corvane {
 
-// A request body larger than this is answered 413 without being read.
+// A request body larger than this is answered 413, however it is sent: with
+// a Content-Length, in chunks or running to the end of the connection.
 inline constexpr size_t kMaxRequestBodyBytes = 16u << 20;
 
 struct LoopbackOptions {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,41 +58,88 @@ struct Options {
   bool version = false;
 };
 
+// A port is digits only: strtol would also take leading blanks and a sign.
+bool read_port(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  const int p = std::stoi(text);
+  if (p < 1 || p > 65535) return false;
+  port = p;
+  return true;
+}
+
+bool names_workspace(const std::string& arg) {
+  if (arg.size() < 6) return false;
+  std::string end = arg.substr(arg.size() - 6);
+  for (auto& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".cvzdb";
+}
+
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+  bool serve = false, stdio = false, port_given = false, options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--stdio") {
-      o.mode = Options::Mode::Stdio;
+    if (options_end || a == "-" || a.empty() || a.front() != '-') {
+      o.files.push_back(a);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "--stdio") {
+      stdio = true;
     } else if (a == "--serve") {
-      o.mode = Options::Mode::Serve;
+      serve = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
-    } else if (a == "--port") {
-      char* end = nullptr;
-      const char* value = i + 1 < argc ? argv[++i] : "";
-      long p = std::strtol(value, &end, 10);
-      if (!*value || !end || *end || p < 1 || p > 65535) {
+    } else if (a == "--port" || a.rfind("--port=", 0) == 0) {
+      const bool inline_value = a.size() > 6;
+      std::string value;
+      if (inline_value)
+        value = a.substr(7);
+      else if (i + 1 < argc)
+        value = argv[++i];
+      if (!read_port(value, o.port)) {
         error = "--port needs a number from 1 to 65535";
         return false;
       }
-      o.port = static_cast<int>(p);
-    } else if (a.size() > 1 && a.front() == '-') {
+      port_given = true;
+    } else {
       error = "unknown option " + a;
       return false;
-    } else {
-      o.files.push_back(a);
     }
   }
+  if (o.help || o.version) return true;
+  if (serve && stdio) {
+    error = "--serve and --stdio cannot be used together";
+    return false;
+  }
+  if (port_given && !serve) {
+    error = "--port is only for --serve";
+    return false;
+  }
+  // The last file named counts. Of two workspaces, which cannot both be
+  // open, one would be left out in silence.
+  if (std::count_if(o.files.begin(), o.files.end(), names_workspace) > 1) {
+    error = "only one workspace (.cvzdb) can be opened at a time";
+    return false;
+  }
+  if (serve) o.mode = Options::Mode::Serve;
+  if (stdio) o.mode = Options::Mode::Stdio;
   return true;
 }
 
-// SIGINT and SIGTERM end the program as quitting does. A handler only notes
+// SIGINT, SIGTERM and SIGHUP (the terminal closed, the session lost) end the
+// program as quitting does. A handler only notes
 // the signal in a pipe; a thread of its own reads it and closes. (Blocking the
 // signals would not do: a library starts a thread of its own before main, and
 // a signal that reached it would end the program with the workspace open.)
 int g_stop_pipe[2] = {-1, -1};
+
+// A write to a reader that has gone fails instead of ending the program
+// before it has closed (a handler, not SIG_IGN, so the programs it starts
+// keep the default).
+extern "C" void on_pipe_signal(int) {}
 
 extern "C" void on_stop_signal(int sig) {
   const auto b = static_cast<unsigned char>(sig);
@@ -108,6 +157,12 @@ void install_stop_signals() {
   sa.sa_flags = SA_RESTART;  // a read of standard input goes on
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  struct sigaction pipe_sa {};
+  pipe_sa.sa_handler = on_pipe_signal;
+  sigemptyset(&pipe_sa.sa_mask);
+  pipe_sa.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &pipe_sa, nullptr);
 }
 
 // Runs `on_signal` on a thread of its own once a signal has come.
@@ -120,6 +175,16 @@ void watch_signals(std::function<void(int)> on_signal) {
     }
     if (n == 1) on_signal(b);
   }).detach();
+}
+
+// The help or the version on standard output; a write that fails (a full
+// disk, a closed pipe) is said on standard error and ends with status 1.
+int print_answer(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int err = errno;
+  std::fprintf(stderr, "corvane: the answer could not be written: %s\n", std::strerror(err));
+  return 1;
 }
 
 int serve(const Options& o, const std::vector<std::string>& argv_all) {
@@ -136,16 +201,16 @@ int serve(const Options& o, const std::vector<std::string>& argv_all) {
   }
   install_logging(log_folder(), false);
   if (guard && !guard->notice().empty()) spdlog::warn("{}", guard->notice());
-  if (guard && !guard->refusal().empty()) spdlog::warn("{}", guard->refusal());
+  if (guard && !guard->refusal().empty()) say_on_stderr(spdlog::level::warn, guard->refusal());
   std::string error;
   auto state = setup_app({o.files, false}, error);
   if (!state) {
-    spdlog::critical("Corvane could not start: {}", error);
+    say_on_stderr(spdlog::level::critical, "Corvane could not start: " + error);
     return 1;
   }
   LoopbackServer server(*state, {o.port, {}});
   if (!server.bind(error)) {
-    spdlog::critical("Corvane could not start its server: {}", error);
+    say_on_stderr(spdlog::level::critical, "Corvane could not start its server: " + error);
     return 1;
   }
   std::cout << "Corvane is serving at " << server.address() << std::endl;
@@ -208,14 +273,8 @@ int main(int argc, char** argv) {
     std::cerr << "corvane: " << error << "\n" << kUsage << "\"corvane --help\" lists the options.\n";
     return 2;
   }
-  if (o.help) {
-    std::cout << kUsage << "\n" << kHelp;
-    return 0;
-  }
-  if (o.version) {
-    std::cout << "corvane " << CORVANE_VERSION << "\n";
-    return 0;
-  }
+  if (o.help) return print_answer(std::string(kUsage) + "\n" + kHelp);
+  if (o.version) return print_answer(std::string("corvane ") + CORVANE_VERSION + "\n");
   std::vector<std::string> argv_all(argv, argv + argc);
   switch (o.mode) {
     case Options::Mode::Stdio: return stdio(o);

@@ -2,6 +2,8 @@
 // line and the workspace to start with.
 #pragma once
 
+#include <spdlog/common.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,6 +24,11 @@ std::optional<std::filesystem::path> isolated_dir();
 
 // Console plus a rotating log file (5,000,000 bytes, ten old files).
 void install_logging(const std::filesystem::path& log_dir, bool to_stderr);
+
+// Logs `text` at `level` and writes it on standard error as well, unless
+// standard error is the file the log's console lines go to already: a
+// start-up failure or a refusal is seen however standard output is taken.
+void say_on_stderr(spdlog::level::level_enum level, const std::string& text);
 
 // Builds the state and opens the workspace to start with. Nullopt with
 // `error` set when no base or configuration folder can be found.

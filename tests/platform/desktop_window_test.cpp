@@ -72,6 +72,13 @@ wait $pid
 echo "exit=$?"
 )";
 
+// The same start, ended by a hang-up, as when the terminal it was started
+// from closes.
+const std::string kHangUpScript = kStart + R"(kill -HUP $pid
+wait $pid
+echo "exit=$?"
+)";
+
 // The native file dialog driven by keyboard: on the workspace screen of a
 // fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
 // dialog takes the path typed into its name box; Tab then reaches "Create
@@ -165,6 +172,7 @@ class DesktopWindow : public ::testing::Test {
     std::ofstream(tmp_.path / "window.sh") << kScript;
     std::ofstream(tmp_.path / "dialog.sh") << kDialogScript;
     std::ofstream(tmp_.path / "handover.sh") << kHandOverScript;
+    std::ofstream(tmp_.path / "hangup.sh") << kHangUpScript;
   }
 
   struct Run {
@@ -235,6 +243,13 @@ TEST_F(DesktopWindow, OpensRendersTheFrontEndAndSavesItsState) {
   EXPECT_EQ(saved["main"]["width"], 1280);
   EXPECT_EQ(saved["main"]["height"], 800);
   EXPECT_FALSE(fs::exists(tmp_.path / "iso" / "config" / ".window-state.json"));
+}
+
+TEST_F(DesktopWindow, AHangUpClosesTheWindowAsARequestToEndDoes) {
+  Run run = open_and_close({}, "hangup.sh");
+  EXPECT_NE(run.output.find("exit=0"), std::string::npos) << run.output << slurp(home() / "corvane.out");
+  EXPECT_NE(slurp(home() / "corvane.out").find("Corvane closed"), std::string::npos) << slurp(home() / "corvane.out");
+  EXPECT_TRUE(fs::exists(window_state()));
 }
 
 TEST_F(DesktopWindow, TheNativeSaveDialogNamesTheNewWorkspaceAndItsFolderIsRemembered) {

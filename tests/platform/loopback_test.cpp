@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "support/private_bus.h"
 #include "support/server_process.h"
@@ -449,6 +453,114 @@ TEST(Loopback, IdleConnectionsAndOpenEventStreamsDoNotStopARequest) {
   EXPECT_EQ(deep->body,
             R"({"rejected":"The JSON is nested too deeply (more than 256 levels of arrays and objects)."})");
   s.stop();
+}
+
+using Steady = std::chrono::steady_clock;
+
+// True once the server has closed `fd` (an end of file or a reset); false
+// while it is still open.
+bool closed_by_server(int fd) {
+  char c;
+  const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// The answer's headers on `fd`, read until they are whole or `bound` has passed.
+std::string headers_within(int fd, Steady::duration bound) {
+  const auto until = Steady::now() + bound;
+  std::string got;
+  char c = 0;
+  while (got.find("\r\n\r\n") == std::string::npos && Steady::now() < until) {
+    const ssize_t n = ::recv(fd, &c, 1, 0);
+    if (n == 1)
+      got.push_back(c);
+    else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+      break;
+  }
+  return got;
+}
+
+// Other local processes may connect without the token: connections that
+// trickle their headers a byte at a time, more of them than the server has
+// workers, neither stall an ordinary request nor stay open for ever.
+TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(fresh_dir("slow"), true));
+  constexpr int kFlood = 260;
+  std::vector<std::unique_ptr<RawConnection>> flood;
+  for (int n = 0; n < kFlood; ++n) {
+    flood.push_back(std::make_unique<RawConnection>(s.port));
+    ASSERT_GE(flood.back()->fd, 0);
+    ASSERT_TRUE(flood.back()->send_text("GET / HTTP/1.1\r\nX-Pad: "));
+  }
+  // One byte on every connection every 200 ms, well inside the server's
+  // wait for the next one, until each is closed (a minute at most).
+  std::atomic<int> open_left{kFlood};
+  std::thread trickle([&] {
+    std::vector<bool> closed(kFlood, false);
+    const auto until = Steady::now() + std::chrono::seconds(60);
+    while (open_left > 0 && Steady::now() < until) {
+      for (int n = 0; n < kFlood; ++n) {
+        if (closed[n]) continue;
+        if (closed_by_server(flood[n]->fd) || ::send(flood[n]->fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+          closed[n] = true;
+          --open_left;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+
+  // An ordinary request is answered while they trickle.
+  nlohmann::ordered_json answer;
+  for (const auto until = Steady::now() + std::chrono::seconds(30); Steady::now() < until;) {
+    answer = s.call("app_info");
+    if (answer.is_object()) break;
+  }
+  EXPECT_TRUE(answer.is_object() && answer.contains("ok")) << answer;
+
+  // Every one of them is closed: headers that never end are given up
+  // however steadily their bytes come.
+  trickle.join();
+  EXPECT_EQ(open_left.load(), 0);
+  // And the server still answers.
+  EXPECT_TRUE(s.call("app_info").contains("ok"));
+  s.stop();
+}
+
+// A body over 16 MB is refused with 413 however it is sent, not only with a
+// Content-Length: in chunks, or running to the connection's end. One under
+// the bound, in chunks, is answered.
+TEST(Loopback, ABodyInChunksOrToTheEndIsBoundedAsOneWithALength) {
+  testing::ServeProcess s;
+  ASSERT_TRUE(s.start(fresh_dir("chunked"), true));
+  const std::string head = "POST /invoke/workspace_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) +
+                           "\r\nX-Corvane-Token: " + s.token + "\r\nContent-Type: application/json\r\n";
+  const std::string piece(64 << 10, ' ');
+  char size_line[32];
+  std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+  const std::string chunk = size_line + piece + "\r\n";
+
+  for (bool chunked : {true, false}) {
+    SCOPED_TRACE(chunked ? "in chunks" : "to the end");
+    RawConnection c(s.port);
+    ASSERT_GE(c.fd, 0);
+    ASSERT_TRUE(c.send_text(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n")));
+    // Sent on a thread of its own until the server stops reading, 40 MB at most.
+    std::thread sender([&] {
+      for (size_t sent = 0; sent < (40u << 20); sent += piece.size())
+        if (!c.send_text(chunked ? chunk : piece)) break;
+    });
+    const std::string answer = headers_within(c.fd, std::chrono::seconds(60));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << answer;
+    ::shutdown(c.fd, SHUT_RDWR);
+    sender.join();
+  }
+
+  RawConnection small(s.port);
+  ASSERT_TRUE(small.send_text(head + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"));
+  EXPECT_EQ(headers_within(small.fd, std::chrono::seconds(60)).rfind("HTTP/1.1 200 ", 0), 0u);
+  EXPECT_TRUE(s.call("workspace_status").contains("ok"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT close the open workspace as quitting does: the marker
-// goes, so the next open is not taken for the recovery from a crash.
+// SIGTERM, SIGINT and SIGHUP (the terminal closed, the session lost) close
+// the open workspace as quitting does: the marker goes, so the next open is
+// not taken for the recovery from a crash, and the closing backup is made.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,6 +70,19 @@ struct StdioProcess {
   }
 };
 
+constexpr const char* kAdmin = R"({"name":"Ada Admin","username":"admin","password":"correct horse 1"})";
+
+// The closing backups in `folder` ("<stamp>-close.cvzdb").
+int closing_backups_in(const fs::path& folder) {
+  std::error_code ec;
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 12 && name.compare(name.size() - 12, 12, "-close.cvzdb") == 0) ++n;
+  }
+  return n;
+}
+
 int exit_status_after(pid_t& pid, int sig) {
   kill(pid, sig);
   int status = 0;
@@ -78,7 +92,7 @@ int exit_status_after(pid_t& pid, int sig) {
 }
 
 TEST(Shutdown, SignalsCloseTheWorkspaceInEveryDriver) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     for (bool serve : {false, true}) {
       SCOPED_TRACE(std::string(serve ? "serve " : "stdio ") + strsignal(sig));
       const fs::path home = fresh_home(std::to_string(sig) + (serve ? "serve" : "stdio"));
@@ -90,12 +104,16 @@ TEST(Shutdown, SignalsCloseTheWorkspaceInEveryDriver) {
         testing::ServeProcess s;
         ASSERT_TRUE(s.start(home, false));
         ASSERT_TRUE(s.call("create_workspace", create_args(workspace)).contains("ok"));
+        // A change since the opening, which the closing backup keeps.
+        ASSERT_TRUE(s.call("setup_first_admin", kAdmin).contains("ok"));
         ASSERT_TRUE(fs::exists(marker));
         status = exit_status_after(s.pid, sig);
       } else {
         StdioProcess p(home);
         const std::string answer = p.ask(R"({"id":1,"cmd":"create_workspace","args":)" + create_args(workspace) + "}");
         ASSERT_NE(answer.find(R"("ok")"), std::string::npos) << answer;
+        const std::string admin = p.ask(std::string(R"({"id":2,"cmd":"setup_first_admin","args":)") + kAdmin + "}");
+        ASSERT_NE(admin.find(R"("ok")"), std::string::npos) << admin;
         ASSERT_TRUE(fs::exists(marker));
         status = exit_status_after(p.pid, sig);
       }
@@ -103,6 +121,8 @@ TEST(Shutdown, SignalsCloseTheWorkspaceInEveryDriver) {
       EXPECT_FALSE(fs::exists(marker)) << "the workspace was closed";
       EXPECT_FALSE(fs::exists(workspace.string() + "-wal") && fs::file_size(workspace.string() + "-wal") > 0)
           << "checkpointed";
+      EXPECT_FALSE(fs::exists(workspace.string() + "-shm"));
+      EXPECT_EQ(closing_backups_in(home / "Backups" / "Stop"), 1) << "the closing backup";
       fs::remove_all(home);
     }
   }
