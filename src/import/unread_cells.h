@@ -26,6 +26,15 @@ namespace corvane {
 inline constexpr char kStoreResultsFix[] =
     "Open the workbook in a spreadsheet program and save it, so the results are stored.";
 
+// What an import says of the cells of a workbook saved without calculating
+// on purpose, whose stored results differ from their formulas
+// (SheetData::kept_results): the stored figures are the author's.
+inline constexpr char kKeptResultsNote[] =
+    "Stored results differ from their formulas computed again; the workbook was saved uncalculated, so the stored "
+    "figures are read as its author's.";
+inline constexpr char kKeptResultsFix[] =
+    "If the formulas' figures are meant, calculate the workbook in a spreadsheet program, save it and import it again.";
+
 // The cells an import met that hold a formula without a stored result, in
 // the order met. The first few are named; the others are counted.
 class UnreadCells {

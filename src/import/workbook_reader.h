@@ -160,6 +160,15 @@ struct SheetData {
   // cells nothing, as the author sees it: a unit merged down over three
   // items is each item's, a heading merged across the columns is one text.
   std::vector<CellSpan> merged = {};
+  // Formula cells whose text the reader cannot give (a shared formula
+  // without its master, tokens not rendered): whether their stored result
+  // is taken is decided with the rest, and the list is then emptied.
+  std::vector<CellPosition> textless_formulas = {};
+  // Formula cells whose stored result differs from the formula computed
+  // again, in a workbook that does not ask to be calculated: a book left
+  // uncalculated on purpose, whose stored figures are the author's. By row
+  // then column; an import notes them.
+  std::vector<CellPosition> kept_results = {};
 };
 
 // What the BoQ preview and the takeover say of a formula cell saved without
