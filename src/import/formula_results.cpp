@@ -134,10 +134,12 @@ class SheetSettler final : public FormulaCells {
     const std::string* text;
     State state;
     bool recomputed;  // computed again rather than its stored result taken
+    bool kept;        // its stored result kept against the figure computed
     FormulaValue value;
   };
 
   Entry* find(uint32_t row, uint32_t col);
+  bool keeps_stored(const FormulaValue& computed, const CellValue* stored) const;
   bool settle(Entry& e);
   bool spend(uint64_t n) { return (work_ += n) <= kMaxSettleWork; }
   const SheetData* other(std::string_view sheet);
@@ -226,10 +228,35 @@ bool SheetSettler::settle(Entry& e) {
     e.state = State::Failed;
     return false;
   }
-  e.recomputed = true;
-  e.value = std::move(*v);
+  const CellValue* stored = data_.values.at_sheet(e.row, e.col);
+  if (keeps_stored(*v, stored) && formula_value_of(stored, e.value)) {
+    // The author's figure, which the formulas over it read too.
+    e.kept = true;
+  } else {
+    e.recomputed = true;
+    e.value = std::move(*v);
+  }
   e.state = State::Done;
   return true;
+}
+
+// Whether a stored result that differs from the figure computed is the
+// author's: in a workbook that does not ask to be calculated, unless it is a
+// stand-in by itself (none at all, an empty text for a number, a flag stored
+// as its number).
+bool SheetSettler::keeps_stored(const FormulaValue& computed, const CellValue* stored) const {
+  if (!stored || stored->kind == CellKind::Empty || trust_.recalc != ResultTrust::Recalc::None) return false;
+  const CellValue c = cell_of(computed, stored);
+  if (c.kind == stored->kind && c.text == stored->text && c.number == stored->number &&
+      c.integer == stored->integer && c.boolean == stored->boolean && c.error == stored->error) {
+    return false;  // the same: the stored cell stands anyway
+  }
+  if (c.kind == CellKind::Bool && ((stored->kind == CellKind::Int && stored->integer == (c.boolean ? 1 : 0)) ||
+                                   (stored->kind == CellKind::Float && stored->number == (c.boolean ? 1 : 0)))) {
+    return false;
+  }
+  const bool empty_text = stored->kind == CellKind::Text && stored->text.empty();
+  return !(empty_text && (computed.kind != Kind::Text || trust_.empty_text_stand_in));
 }
 
 const SheetData* SheetSettler::other(std::string_view sheet) { return others_ ? others_(sheet) : nullptr; }
@@ -328,7 +355,7 @@ void SheetSettler::run() {
   if (!f.empty()) {
     entries_.reserve(f.cell_count());
     for (const auto* p = f.row_begin(0); p != f.row_end(f.height() - 1); ++p) {
-      entries_.push_back({p->row, p->col, &p->value, State::Pending, false, {}});
+      entries_.push_back({p->row, p->col, &p->value, State::Pending, false, false, {}});
     }
   }
   for (const CellPosition& p : uncached_) {
@@ -366,6 +393,10 @@ void SheetSettler::apply() {
       uncached.push_back(at);
       continue;
     }
+    if (e.kept) {
+      kept.push_back(at);  // a book left uncalculated: the author's figure
+      continue;
+    }
     if (!e.recomputed) continue;  // its stored result taken
     const CellValue* stored = data_.values.at_sheet(e.row, e.col);
     CellValue v = cell_of(e.value, stored);
@@ -373,19 +404,7 @@ void SheetSettler::apply() {
         v.integer == stored->integer && v.boolean == stored->boolean && v.error == stored->error) {
       continue;  // the author's, as stored
     }
-    // A flag stored as the number it counts as is the same result.
-    const bool flag_as_number = stored && v.kind == CellKind::Bool &&
-                                ((stored->kind == CellKind::Int && stored->integer == (v.boolean ? 1 : 0)) ||
-                                 (stored->kind == CellKind::Float && stored->number == (v.boolean ? 1 : 0)));
-    const bool empty_text = stored && stored->kind == CellKind::Text && stored->text.empty();
-    const bool stand_in = !stored || stored->kind == CellKind::Empty || flag_as_number ||
-                          trust_.recalc != ResultTrust::Recalc::None ||
-                          (empty_text && (e.value.kind != Kind::Text || trust_.empty_text_stand_in));
-    if (stand_in) {
-      changes.push_back({at, std::move(v)});
-    } else {
-      kept.push_back(at);  // a book left uncalculated: the author's figure
-    }
+    changes.push_back({at, std::move(v)});
   }
   data_.kept_results = std::move(kept);
   uncached.insert(uncached.end(), unknown_.begin(), unknown_.end());

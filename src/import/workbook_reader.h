@@ -9,11 +9,13 @@
 // held whole), and so are the cells and the time of all sheets together;
 // .xls files are parsed in a child process with memory and time limits; a
 // malformed file gives an error text, never a crash. A formula cell holds its
-// author's result: the one stored by a program that calculates, else (the
-// workbook asks for every formula to be calculated on opening, or the cell
-// stores an empty text for a number) the formula computed again from the
-// workbook's cells, else no value and a place among the formulas without a
-// result. A merged range reads as the author sees it: its first column's
+// author's result: every formula is computed again from the workbook's cells,
+// and a stored result that agrees is taken; one that differs gives way to
+// the computed figure where the workbook asks to be calculated (or the cell
+// stores an empty text for a number), else it stands and the cell is noted;
+// a formula that cannot be computed keeps its stored result unless the
+// workbook says it is a stand-in, and then holds no value and a place among
+// the formulas without a result. A merged range reads as the author sees it: its first column's
 // cells each hold the range's value, its other cells are empty.
 #pragma once
 

@@ -580,7 +580,7 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
     EXPECT_EQ(describe(*sheet, *parse_cell_ref(c.cell)), c.want);
   }
   // The cells whose stored figures were kept against their formulas.
-  for (auto [file, kept] : {std::pair<const char*, std::vector<CellPosition>>{"script.ods", {{0, 0}, {0, 1}}},
+  for (auto [file, kept] : {std::pair<const char*, std::vector<CellPosition>>{"script.ods", {{0, 0}}},
                             {"calculated.xlsx", {{0, 0}}},
                             {"excel.xls", {{0, 0}}},
                             {"stand-ins.xlsx", {}},
@@ -592,13 +592,22 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
     ASSERT_TRUE(sheet) << sheet.error().message;
     EXPECT_EQ(sheet->kept_results, kept);
   }
-  auto noted = read_boq_workbook(dir / "calculated.xlsx");
+  // The BoQ preview takes such a figure as stored and says which cells hold one.
+  testing::write_zip(dir / "kept.xlsx",
+                     xlsx_with_calc({{"Bill 1",
+                                      "<row r=\"1\">" + inline_text("A1", "Item") + inline_text("B1", "Description") +
+                                          inline_text("C1", "Qty") + inline_text("D1", "Rate") +
+                                          "</row><row r=\"2\">" + inline_text("A2", "1.1") +
+                                          inline_text("B2", "Walls") +
+                                          "<c r=\"C2\"><f>2*5</f><v>4</v></c><c r=\"D2\"><v>3</v></c></row>"}},
+                                    "<calcPr calcId=\"191029\"/>"));
+  auto noted = read_boq_workbook(dir / "kept.xlsx");
   ASSERT_TRUE(noted) << noted.error().message;
-  bool named = false;
-  for (const ImportFinding& f : noted->findings) {
-    named = named || (f.area == "Rates cell A1" && f.text == kKeptResultsNote);
-  }
-  EXPECT_TRUE(named);
+  ASSERT_EQ(noted->rows.size(), 1u);
+  EXPECT_EQ(noted->rows[0].qty, "4");
+  std::vector<std::string> findings;
+  for (const ImportFinding& f : noted->findings) findings.push_back(f.area + ": " + f.text);
+  EXPECT_EQ(findings, std::vector<std::string>{"Bill 1 cell C2: " + std::string(kKeptResultsNote)});
 
   // The BoQ preview reads the merged unit against each item, and the
   // heading once, as a description.
