@@ -18,6 +18,7 @@ SheetRows sheet_text_rows(const SheetData& sheet) {
     if (r >= range.height()) continue;
     for (const auto* c = range.row_begin(r); c != range.row_end(r); ++c) {
       std::string text = cell_text_of(c->value);
+      if (c->value.kind == CellKind::Bool) rows[r].flags.push_back(c->col - range.first_col());
       if (!text.empty()) rows[r].cells.push_back({c->col - range.first_col(), std::move(text)});
     }
   }

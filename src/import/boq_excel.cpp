@@ -354,6 +354,12 @@ bool unread_findings(const std::string& sheet, const SheetData& data, std::vecto
       return false;
     ++next;
   }
+  if (!data.kept_results.empty()) {
+    UnreadCells kept;
+    for (const CellPosition& pos : data.kept_results) kept.add(sheet, pos);
+    if (!finding({FindingSeverity::Warning, kept.places(), kKeptResultsNote, kKeptResultsFix})) return false;
+    ++next;
+  }
   if (figures.empty()) return true;
   UnreadCells unread;
   for (const CellPosition& pos : figures) {

@@ -27,8 +27,37 @@ constexpr int kMaxFormulaDepth = 64;
 // Evaluation frames of one formula and of the formulas it waits for, so a
 // deep formula that waits for deep ones cannot run the stack out.
 constexpr int kMaxEvaluationFrames = 4000;
+// Cells one argument of SUMPRODUCT may span, and a joined text's length.
+constexpr uint64_t kMaxGridCells = 1u << 20;
+constexpr size_t kMaxJoinedText = 32767;
 
-enum FormulaFunctionId : uint8_t { kSum, kSumIf, kRound, kMin, kMax, kIf, kDate, kHyperlink, kTrue, kFalse };
+// In the order of kComputedFunctions, which is indexed by them.
+enum FormulaFunctionId : uint8_t {
+  kSum,
+  kSumIf,
+  kRound,
+  kMin,
+  kMax,
+  kIf,
+  kDate,
+  kHyperlink,
+  kTrue,
+  kFalse,
+  kRoundUp,
+  kRoundDown,
+  kAverage,
+  kAbs,
+  kAnd,
+  kOr,
+  kInt,
+  kMod,
+  kSumProduct,
+  kVLookup,
+  kHLookup,
+  kIndex,
+  kMatch,
+  kConcatenate,
+};
 
 struct FunctionSpec {
   std::string_view name;
@@ -38,14 +67,17 @@ struct FunctionSpec {
 constexpr FunctionSpec kComputedFunctions[] = {
     {"SUM", kSum, 1, 255}, {"SUMIF", kSumIf, 2, 3}, {"ROUND", kRound, 1, 2}, {"MIN", kMin, 1, 255},
     {"MAX", kMax, 1, 255}, {"IF", kIf, 1, 3},       {"DATE", kDate, 3, 3},   {"HYPERLINK", kHyperlink, 1, 2},
-    {"TRUE", kTrue, 0, 0}, {"FALSE", kFalse, 0, 0},
+    {"TRUE", kTrue, 0, 0}, {"FALSE", kFalse, 0, 0}, {"ROUNDUP", kRoundUp, 1, 2}, {"ROUNDDOWN", kRoundDown, 1, 2},
+    {"AVERAGE", kAverage, 1, 255}, {"ABS", kAbs, 1, 1}, {"AND", kAnd, 1, 255}, {"OR", kOr, 1, 255},
+    {"INT", kInt, 1, 1}, {"MOD", kMod, 2, 2}, {"SUMPRODUCT", kSumProduct, 1, 255}, {"VLOOKUP", kVLookup, 3, 4},
+    {"HLOOKUP", kHLookup, 3, 4}, {"INDEX", kIndex, 2, 3}, {"MATCH", kMatch, 2, 3},
+    {"CONCATENATE", kConcatenate, 1, 255},
 };
 // Functions not computed here that give a number whatever they are given:
 // a formula ending in one is known to compute a number.
 constexpr const char* kNumberFunctions[] = {
-    "ABS",     "AVERAGE", "CEILING",    "COUNT", "COUNTA", "COUNTIF", "COUNTIFS", "DAY",
-    "FLOOR",   "INT",     "LEN",        "MOD",   "MONTH",  "NOW",     "PRODUCT",  "ROUNDDOWN",
-    "ROUNDUP", "SUMIFS",  "SUMPRODUCT", "TODAY", "TRUNC",  "VALUE",   "YEAR",
+    "CEILING", "COUNT", "COUNTA", "COUNTIF", "COUNTIFS", "DAY",   "FLOOR", "LEN",
+    "MONTH",   "NOW",   "PRODUCT", "SUMIFS", "TODAY",    "TRUNC", "VALUE", "YEAR",
 };
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -560,6 +592,23 @@ double round_digits(double x, double digits_value) {
   return x < 0 ? -out : out;
 }
 
+// ROUNDUP (away from zero) and ROUNDDOWN (toward zero) to `digits_value`
+// decimals, on the value as the programs show it: a product that is a
+// whole number but for the binary fraction's error is that whole number.
+double round_toward(double x, double digits_value, bool up) {
+  if (x == 0 || !std::isfinite(x)) return x;
+  const double t = std::trunc(digits_value);
+  if (t > 15) return x;
+  if (t < -308) return 0;
+  const double scale = std::pow(10.0, std::fabs(t));
+  double y = t < 0 ? std::fabs(x) / scale : std::fabs(x) * scale;
+  const double whole = std::nearbyint(y);
+  if (std::fabs(y - whole) <= 1e-9 * std::max(1.0, std::fabs(y))) y = whole;
+  y = up ? std::ceil(y) : std::floor(y);
+  const double r = t < 0 ? y * scale : y / scale;
+  return x < 0 ? -r : r;
+}
+
 // A number as a text join shows it: up to 15 significant digits.
 std::string number_text(double d) {
   if (d == std::trunc(d) && std::fabs(d) < 1e15) {
@@ -857,8 +906,292 @@ class FormulaEvaluator {
       }
       case kTrue: return bool_value(true);
       case kFalse: return bool_value(false);
+      case kRoundUp:
+      case kRoundDown: {
+        double x, digits = 0;
+        if (!to_number(eval(n.args[0]), x, error)) return failed_ ? FormulaValue{} : error;
+        if (n.args.size() > 1 && !to_number(eval(n.args[1]), digits, error)) return failed_ ? FormulaValue{} : error;
+        return number_value(round_toward(x, digits, n.function == kRoundUp));
+      }
+      case kAverage: {
+        double sum = 0;
+        uint64_t count = 0;
+        if (!each_number(
+                n,
+                [&](double x) {
+                  sum += x;
+                  ++count;
+                },
+                error))
+          return failed_ ? FormulaValue{} : error;
+        return count == 0 ? error_value(CellError::Div0) : number_value(sum / static_cast<double>(count));
+      }
+      case kAbs:
+      case kInt: {
+        double x;
+        if (!to_number(eval(n.args[0]), x, error)) return failed_ ? FormulaValue{} : error;
+        return number_value(n.function == kAbs ? std::fabs(x) : std::floor(x));
+      }
+      case kMod: {
+        double x, y;
+        if (!to_number(eval(n.args[0]), x, error) || !to_number(eval(n.args[1]), y, error)) {
+          return failed_ ? FormulaValue{} : error;
+        }
+        if (y == 0) return error_value(CellError::Div0);
+        return number_value(x - y * std::floor(x / y));
+      }
+      case kAnd:
+      case kOr: return and_or(n);
+      case kSumProduct: return sum_product(n);
+      case kVLookup:
+      case kHLookup: return table_lookup(n);
+      case kIndex: return index(n);
+      case kMatch: return match(n);
+      case kConcatenate: {
+        std::string out;
+        for (uint32_t arg : n.args) {
+          if (n_[arg].op == Op::Range) return stop();
+          FormulaValue v = eval(arg);
+          if (failed_) return {};
+          if (v.kind == Kind::Error) return v;
+          out += to_text(v);
+          if (out.size() > kMaxJoinedText) return error_value(CellError::Value);
+        }
+        return text_value(std::move(out));
+      }
     }
     return stop();
+  }
+
+  // AND and OR: flags and numbers, a reference's texts and empty cells
+  // passed over; none at all is #VALUE!.
+  FormulaValue and_or(const FormulaNode& n) {
+    const bool all = n.function == kAnd;
+    bool result = all, any = false;
+    auto take = [&](bool b) {
+      any = true;
+      result = all ? result && b : result || b;
+    };
+    for (uint32_t arg : n.args) {
+      if (is_reference(arg)) {
+        const FormulaNode& r = n_[arg];
+        FormulaValue error;
+        bool stopped_at_error = false;
+        const bool known =
+            cells_.cells(r.text, r.row, r.col, r.last_row, r.last_col, [&](uint32_t, uint32_t, const FormulaValue& v) {
+              if (v.kind == Kind::Error) {
+                error = v;
+                stopped_at_error = true;
+                return false;
+              }
+              if (v.kind == Kind::Number) take(v.number != 0);
+              if (v.kind == Kind::Bool) take(v.boolean);
+              return true;
+            });
+        if (stopped_at_error) return error;
+        if (!known) return stop();
+        continue;
+      }
+      FormulaValue v = eval(arg);
+      if (failed_) return {};
+      switch (v.kind) {
+        case Kind::Error: return v;
+        case Kind::Number: take(v.number != 0); break;
+        case Kind::Bool: take(v.boolean); break;
+        case Kind::Empty: break;
+        case Kind::Text:
+          if (!same_function_name(v.text, "TRUE") && !same_function_name(v.text, "FALSE")) {
+            return error_value(CellError::Value);
+          }
+          take(same_function_name(v.text, "TRUE"));
+          break;
+      }
+    }
+    if (!any) return error_value(CellError::Value);
+    return bool_value(result);
+  }
+
+  // The cells of a rectangle, every one of them, by row then column; false
+  // when one is unknown or the rectangle is too large to hold.
+  bool grid(const FormulaNode& r, std::vector<FormulaValue>& out) {
+    const uint64_t h = uint64_t{r.last_row} - r.row + 1, w = uint64_t{r.last_col} - r.col + 1;
+    if (h * w > kMaxGridCells) return false;
+    out.assign(h * w, FormulaValue{});
+    if (r.op == Op::Ref) return cells_.cell(r.text, r.row, r.col, out[0]);
+    return cells_.cells(r.text, r.row, r.col, r.last_row, r.last_col,
+                        [&](uint32_t row, uint32_t col, const FormulaValue& v) {
+                          out[(row - r.row) * w + (col - r.col)] = v;
+                          return true;
+                        });
+  }
+
+  // SUMPRODUCT of ranges of one size: a cell that holds no number counts 0;
+  // an error is the answer.
+  FormulaValue sum_product(const FormulaNode& n) {
+    std::vector<double> products;
+    uint64_t h = 0, w = 0;
+    std::vector<FormulaValue> cells;
+    for (size_t k = 0; k < n.args.size(); ++k) {
+      if (!is_reference(n.args[k])) return stop();
+      const FormulaNode& r = n_[n.args[k]];
+      const uint64_t rh = uint64_t{r.last_row} - r.row + 1, rw = uint64_t{r.last_col} - r.col + 1;
+      if (k == 0) {
+        h = rh, w = rw;
+        if (h * w > kMaxGridCells) return stop();
+        products.assign(h * w, 1);
+      } else if (rh != h || rw != w) {
+        return error_value(CellError::Value);
+      }
+      if (!grid(r, cells)) return stop();
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const FormulaValue& v = cells[i];
+        if (v.kind == Kind::Error) return v;
+        products[i] *= v.kind == Kind::Number ? v.number : 0;
+      }
+    }
+    double sum = 0;
+    for (double p : products) sum += p;
+    return number_value(sum);
+  }
+
+  // Whether `cell` matches the value looked up: the same kind, texts
+  // without regard to case. `order` is how the cell stands to it.
+  static bool comparable(const FormulaValue& cell, const FormulaValue& key, int& order) {
+    if (cell.kind != key.kind) return false;
+    if (cell.kind == Kind::Text) {
+      order = compare_text(cell.text, key.text);
+    } else if (cell.kind == Kind::Number) {
+      order = cell.number < key.number ? -1 : cell.number > key.number ? 1 : 0;
+    } else if (cell.kind == Kind::Bool) {
+      order = cell.boolean == key.boolean ? 0 : cell.boolean ? 1 : -1;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // The value looked up, read as the lookups read it; false when it is
+  // not computed here (a pattern, an empty cell).
+  bool lookup_key(uint32_t arg, FormulaValue& key) {
+    key = eval(arg);
+    if (failed_) return false;
+    if (key.kind == Kind::Empty) return false;
+    if (key.kind == Kind::Text && key.text.find_first_of("*?~") != std::string::npos) return false;
+    return true;
+  }
+
+  // The place (counted from 0) of the key along a row or column of cells:
+  // `exact`, the first equal; else, the cells sorted ascending, the last not
+  // greater (`ascending`) or, sorted descending, the last not smaller. -1
+  // for none; -2 when the cells are not known.
+  int64_t position_in(std::string_view sheet, uint32_t r0, uint32_t c0, uint32_t r1, uint32_t c1,
+                      const FormulaValue& key, int mode) {
+    // The cells come by row and column, though not always in that order
+    // (formulas after the other cells): each place is kept with its order.
+    std::vector<std::pair<int64_t, int>> seen;
+    const bool along_row = r0 == r1;
+    const bool known = cells_.cells(sheet, r0, c0, r1, c1, [&](uint32_t row, uint32_t col, const FormulaValue& v) {
+      int order;
+      if (comparable(v, key, order)) seen.emplace_back(along_row ? col - c0 : row - r0, order);
+      return seen.size() <= kMaxGridCells;
+    });
+    if (!known) return -2;
+    std::sort(seen.begin(), seen.end());
+    int64_t found = -1;
+    for (const auto& [at, order] : seen) {
+      if (mode == 0) {
+        if (order == 0) return at;
+        continue;
+      }
+      if ((mode > 0 && order > 0) || (mode < 0 && order < 0)) break;
+      found = at;
+    }
+    return found;
+  }
+
+  // The lookup's match mode from its fourth (VLOOKUP, HLOOKUP) or third
+  // (MATCH) argument: 0 for an exact match, else 1 (or -1 for MATCH).
+  bool match_mode(const FormulaNode& n, size_t arg, bool signed_mode, int& mode, FormulaValue& error) {
+    mode = 1;
+    if (arg >= n.args.size() || n_[n.args[arg]].op == Op::Missing) return arg >= n.args.size() || !signed_mode;
+    FormulaValue v = eval(n.args[arg]);
+    if (failed_) return false;
+    double x;
+    if (!to_number(v, x, error)) return false;
+    if (signed_mode) {
+      mode = x > 0 ? 1 : x < 0 ? -1 : 0;
+    } else {
+      mode = x != 0 ? 1 : 0;
+    }
+    return true;
+  }
+
+  FormulaValue table_lookup(const FormulaNode& n) {
+    const bool vertical = n.function == kVLookup;
+    if (!is_reference(n.args[1])) return stop();
+    const FormulaNode& t = n_[n.args[1]];
+    FormulaValue key, error;
+    if (!lookup_key(n.args[0], key)) return failed_ ? FormulaValue{} : key.kind == Kind::Error ? key : stop();
+    if (key.kind == Kind::Error) return key;
+    double line;
+    if (!to_number(eval(n.args[2]), line, error)) return failed_ ? FormulaValue{} : error;
+    int mode;
+    if (!match_mode(n, 3, false, mode, error)) return failed_ ? FormulaValue{} : error;
+    line = std::trunc(line);
+    if (line < 1) return error_value(CellError::Value);
+    const uint64_t extent = vertical ? uint64_t{t.last_col} - t.col + 1 : uint64_t{t.last_row} - t.row + 1;
+    if (line > static_cast<double>(extent)) return error_value(CellError::Ref);
+    const int64_t at = vertical ? position_in(t.text, t.row, t.col, t.last_row, t.col, key, mode)
+                                : position_in(t.text, t.row, t.col, t.row, t.last_col, key, mode);
+    if (at == -2) return stop();
+    if (at < 0) return error_value(CellError::NA);
+    const uint32_t offset = static_cast<uint32_t>(line) - 1;
+    FormulaValue v;
+    const bool known = vertical ? cells_.cell(t.text, t.row + static_cast<uint32_t>(at), t.col + offset, v)
+                                : cells_.cell(t.text, t.row + offset, t.col + static_cast<uint32_t>(at), v);
+    if (!known) return stop();
+    return v;
+  }
+
+  FormulaValue index(const FormulaNode& n) {
+    if (!is_reference(n.args[0])) return stop();
+    const FormulaNode& t = n_[n.args[0]];
+    FormulaValue error;
+    double row = 0, col = 0;
+    if (!to_number(eval(n.args[1]), row, error)) return failed_ ? FormulaValue{} : error;
+    if (n.args.size() > 2 && n_[n.args[2]].op != Op::Missing && !to_number(eval(n.args[2]), col, error)) {
+      return failed_ ? FormulaValue{} : error;
+    }
+    row = std::trunc(row), col = std::trunc(col);
+    const uint64_t h = uint64_t{t.last_row} - t.row + 1, w = uint64_t{t.last_col} - t.col + 1;
+    // One row or column is indexed by the one number given.
+    if (n.args.size() == 2 || n_[n.args[2]].op == Op::Missing) {
+      if (h == 1 && w > 1) col = row, row = 1;
+      if (w == 1) col = 1;
+    }
+    if (row < 0 || col < 0) return error_value(CellError::Value);
+    if (row > static_cast<double>(h) || col > static_cast<double>(w)) return error_value(CellError::Ref);
+    if (row == 0 || col == 0) return stop();  // a whole row or column
+    FormulaValue v;
+    if (!cells_.cell(t.text, t.row + static_cast<uint32_t>(row) - 1, t.col + static_cast<uint32_t>(col) - 1, v)) {
+      return stop();
+    }
+    return v;
+  }
+
+  FormulaValue match(const FormulaNode& n) {
+    if (!is_reference(n.args[1])) return stop();
+    const FormulaNode& t = n_[n.args[1]];
+    if (t.row != t.last_row && t.col != t.last_col) return error_value(CellError::NA);
+    FormulaValue key, error;
+    if (!lookup_key(n.args[0], key)) return failed_ ? FormulaValue{} : stop();
+    if (key.kind == Kind::Error) return key;
+    int mode;
+    if (!match_mode(n, 2, true, mode, error)) return failed_ ? FormulaValue{} : error;
+    const int64_t at = position_in(t.text, t.row, t.col, t.last_row, t.last_col, key, mode);
+    if (at == -2) return stop();
+    if (at < 0) return error_value(CellError::NA);
+    return number_value(static_cast<double>(at + 1));
   }
 
   // SUMIF with a criterion of a value or of a comparison and a value
@@ -975,7 +1308,15 @@ bool node_computes_number(const std::vector<FormulaNode>& nodes, uint32_t i) {
         case kRound:
         case kMin:
         case kMax:
-        case kDate: return true;
+        case kDate:
+        case kRoundUp:
+        case kRoundDown:
+        case kAverage:
+        case kAbs:
+        case kInt:
+        case kMod:
+        case kSumProduct:
+        case kMatch: return true;
         case kIf:
           // Both ways a number; a way left out is FALSE, one left empty 0.
           for (size_t k = 1; k < 3; ++k) {
@@ -1002,7 +1343,16 @@ std::optional<Formula> Formula::parse(std::string_view text) {
   return f;
 }
 
+// A formula's text as some writers store it, with the "=" it is typed with.
+std::string_view without_equals(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+  if (i < text.size() && text[i] == '=') text.remove_prefix(i + 1);
+  return text;
+}
+
 bool Formula::parse_into(std::string_view text) {
+  text = without_equals(text);
   nodes_.clear();
   rows_.clear();
   FormulaParser parser(text, nodes_, &rows_);
@@ -1018,6 +1368,7 @@ bool Formula::parse_into(std::string_view text) {
 // of the sheet). Every choice the parse makes depends on the characters
 // kept, so it would give the same nodes with those rows.
 bool Formula::parse_like_last(std::string_view text) {
+  text = without_equals(text);
   if (!reusable_ || text.size() > kMaxFormulaText) return parse_into(text);
   const std::string_view last = text_;
   // The same `n` characters at `a` of the text and `b` of the last one.

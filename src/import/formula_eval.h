@@ -1,10 +1,12 @@
-// Recomputing a formula from the workbook's own cells, where the result a
-// file stores cannot be taken as its author's. Only what is certain is
-// computed: numbers, texts, flags and error codes; arithmetic, comparisons
-// and joined texts; references to cells and ranges of the same sheet or
-// another; and the functions bills are written with (SUM, SUMIF, ROUND, MIN,
-// MAX, IF, DATE, HYPERLINK, TRUE, FALSE), with the spreadsheet programs'
-// rules for empty cells, texts and errors. Any other function, a defined
+// Recomputing a formula from the workbook's own cells, to judge the result a
+// file stores. Only what is certain is computed: numbers, texts, flags and
+// error codes; arithmetic, comparisons and joined texts; references to cells
+// and ranges of the same sheet or another; and the functions bills, rate
+// sheets and certificates are written with (SUM, SUMIF, SUMPRODUCT, ROUND,
+// ROUNDUP, ROUNDDOWN, INT, MOD, ABS, AVERAGE, MIN, MAX, IF, AND, OR, VLOOKUP,
+// HLOOKUP, INDEX, MATCH, CONCATENATE, DATE, HYPERLINK, TRUE, FALSE), with the
+// spreadsheet programs' rules for empty cells, texts and errors. A leading
+// "=", as some writers store a formula, is read as the formula. Any other function, a defined
 // name or a reference it cannot place gives no result, never a guess. Both
 // the A1 syntax of the OOXML and binary formats and the bracketed
 // references of OpenDocument formulas are read. Not for use outside
@@ -124,8 +126,8 @@ struct FormulaRowDigits {
 
 class Formula {
  public:
-  // A formula's text without "=" (an OpenDocument namespace already taken
-  // off); nothing for text this reader cannot parse.
+  // A formula's text, with or without its "=" (an OpenDocument namespace
+  // already taken off); nothing for text this reader cannot parse.
   static std::optional<Formula> parse(std::string_view text);
   // The same into this formula, whose room is used again; false (and the
   // formula not to be evaluated) for text this reader cannot parse.

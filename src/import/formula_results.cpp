@@ -1,13 +1,14 @@
-// Whose results a sheet's formula cells hold. A workbook saved by a program
-// that calculates holds its author's results, and they are read as stored;
-// the few cells that give no sign of one (no stored result, or an empty text
-// where the formula computes a number) are computed again from the sheet's
-// cells. A workbook whose program asked for every formula to be calculated
-// when it is opened holds stand-ins, which look like results (0, an empty
-// text): every formula is computed again, and a formula that cannot be
-// keeps no value and is listed among those without a result. A result
-// computed again that equals the stored one keeps the stored cell, so the
-// files that carry real results read exactly as before.
+// Whose results a sheet's formula cells hold. Every formula is computed
+// again from the workbook's cells, and the stored result is judged cell by
+// cell: one that agrees is the author's; one that differs is a stand-in where
+// the workbook asks to be calculated (or the cell stores an empty text for a
+// number), and the computed figure stands; else it is the author's figure
+// in a book left uncalculated on purpose, kept and listed among
+// `kept_results`. A formula that cannot be computed keeps its stored result
+// unless the workbook says it is a stand-in; then it keeps no value and is
+// listed among those without a result. A result computed again that equals
+// the stored one keeps the stored cell, so the files that carry real results
+// read exactly as before.
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -46,6 +47,27 @@ bool formula_value_of(const CellValue* v, FormulaValue& out) {
   return false;
 }
 
+}  // namespace
+
+bool stored_result_is_stand_in(const ResultTrust& trust, const CellValue* stored, bool computes_number) {
+  if (!stored || stored->kind == CellKind::Empty) return true;
+  if (trust.recalc == ResultTrust::Recalc::StandIns) return true;
+  const bool empty_text = stored->kind == CellKind::Text && stored->text.empty();
+  if (empty_text && (computes_number || trust.empty_text_stand_in)) return true;
+  if (trust.recalc == ResultTrust::Recalc::Asked) {
+    // What writers that do not calculate store where a result belongs.
+    if (empty_text) return true;
+    if (stored->kind == CellKind::Int && stored->integer == 0) return true;
+    if ((stored->kind == CellKind::Float || stored->kind == CellKind::DateTime || stored->kind == CellKind::Duration) &&
+        stored->number == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 bool holds_number_kind(CellKind k) {
   return k == CellKind::Int || k == CellKind::Float || k == CellKind::DateTime || k == CellKind::Duration;
 }
@@ -63,8 +85,11 @@ CellValue cell_of(const FormulaValue& v, const CellValue* stored) {
       }
       return number_cell(v.number);
     }
-    case Kind::Text: return CellValue::of_text(v.text);
+    case Kind::Text:
+      if (stored && stored->kind == CellKind::Text && stored->text == v.text) return *stored;
+      return CellValue::of_text(v.text);
     case Kind::Bool: {
+      if (stored && stored->kind == CellKind::Bool && stored->boolean == v.boolean) return *stored;
       CellValue c;
       c.kind = CellKind::Bool;
       c.boolean = v.boolean;
@@ -92,8 +117,9 @@ bool same_sheet_name(std::string_view a, std::string_view b) {
 
 class SheetSettler final : public FormulaCells {
  public:
-  SheetSettler(SheetData& data, std::string_view own, bool untrusted, bool date1904, const SettledSheets& others)
-      : data_(data), own_(own), untrusted_(untrusted), date1904_(date1904), others_(others) {}
+  SheetSettler(SheetData& data, std::string_view own, const ResultTrust& trust, bool date1904,
+               const SettledSheets& others)
+      : data_(data), own_(own), trust_(trust), date1904_(date1904), others_(others) {}
 
   void run();
 
@@ -102,16 +128,18 @@ class SheetSettler final : public FormulaCells {
              const std::function<bool(uint32_t, uint32_t, const FormulaValue&)>& each) override;
 
  private:
-  enum class State : uint8_t { Stored, Pending, Busy, Done, Failed };
+  enum class State : uint8_t { Pending, Busy, Done, Failed };
   struct Entry {
     uint32_t row, col;
     const std::string* text;
     State state;
-    bool recomputed;  // computed again rather than read as stored
+    bool recomputed;  // computed again rather than its stored result taken
+    bool kept;        // its stored result kept against the figure computed
     FormulaValue value;
   };
 
   Entry* find(uint32_t row, uint32_t col);
+  bool keeps_stored(const FormulaValue& computed, const CellValue* stored) const;
   bool settle(Entry& e);
   bool spend(uint64_t n) { return (work_ += n) <= kMaxSettleWork; }
   const SheetData* other(std::string_view sheet);
@@ -122,7 +150,8 @@ class SheetSettler final : public FormulaCells {
 
   SheetData& data_;
   std::string_view own_;
-  bool untrusted_, date1904_;
+  ResultTrust trust_;
+  bool date1904_;
   const SettledSheets& others_;
   std::vector<Entry> entries_;          // the formula cells with a text, by row then column
   std::vector<CellPosition> unknown_;   // the cells listed without a result that have no text
@@ -165,34 +194,69 @@ bool SheetSettler::settle(Entry& e) {
     case State::Done: return true;
     case State::Failed:
     case State::Busy: return false;  // a formula that reads itself, through others or not
-    case State::Stored:
-      if (!formula_value_of(data_.values.at_sheet(e.row, e.col), e.value)) return false;
-      e.state = State::Done;
-      return true;
     case State::Pending: break;
   }
   // Waiting too deep: left for the pass in sheet order, which comes to it
   // with less above it.
-  if (depth_ >= kMaxSettleDepth || !spend(1)) return false;
-  // One parsed formula for each depth, its room used again.
-  if (parsed_.size() <= static_cast<size_t>(depth_)) parsed_.resize(static_cast<size_t>(depth_) + 1);
-  Formula& f = parsed_[static_cast<size_t>(depth_)];
-  hint_ = static_cast<size_t>(&e - entries_.data());  // its cells are near it
-  ++depth_;
-  e.state = State::Busy;
+  if (depth_ >= kMaxSettleDepth) return false;
   std::optional<FormulaValue> v;
-  // A column of formulas is mostly one formula moved down a row at a time:
-  // the one parsed last at this depth spares the parse.
-  if (f.parse_like_last(*e.text)) v = f.evaluate(*this, date1904_, frames_);
-  --depth_;
-  e.recomputed = true;
+  bool computes_number = false;
+  // Past the work a sheet may take, the rest are not computed.
+  if (spend(1)) {
+    // One parsed formula for each depth, its room used again.
+    if (parsed_.size() <= static_cast<size_t>(depth_)) parsed_.resize(static_cast<size_t>(depth_) + 1);
+    Formula& f = parsed_[static_cast<size_t>(depth_)];
+    hint_ = static_cast<size_t>(&e - entries_.data());  // its cells are near it
+    ++depth_;
+    e.state = State::Busy;
+    // A column of formulas is mostly one formula moved down a row at a
+    // time: the one parsed last at this depth spares the parse.
+    if (f.parse_like_last(*e.text)) {
+      v = f.evaluate(*this, date1904_, frames_);
+      computes_number = f.computes_number();
+    }
+    --depth_;
+  }
   if (!v) {
+    // Not computed: the stored result is taken, unless it is a stand-in.
+    const CellValue* stored = data_.values.at_sheet(e.row, e.col);
+    const bool listed = std::binary_search(uncached_.begin(), uncached_.end(), CellPosition{e.row, e.col});
+    if (!listed && !stored_result_is_stand_in(trust_, stored, computes_number) && formula_value_of(stored, e.value)) {
+      e.state = State::Done;
+      return true;
+    }
     e.state = State::Failed;
     return false;
   }
-  e.value = std::move(*v);
+  const CellValue* stored = data_.values.at_sheet(e.row, e.col);
+  if (keeps_stored(*v, stored) && formula_value_of(stored, e.value)) {
+    // The author's figure, which the formulas over it read too.
+    e.kept = true;
+  } else {
+    e.recomputed = true;
+    e.value = std::move(*v);
+  }
   e.state = State::Done;
   return true;
+}
+
+// Whether a stored result that differs from the figure computed is the
+// author's: in a workbook that does not ask to be calculated, unless it is a
+// stand-in by itself (none at all, an empty text for a number, a flag stored
+// as its number).
+bool SheetSettler::keeps_stored(const FormulaValue& computed, const CellValue* stored) const {
+  if (!stored || stored->kind == CellKind::Empty || trust_.recalc != ResultTrust::Recalc::None) return false;
+  const CellValue c = cell_of(computed, stored);
+  if (c.kind == stored->kind && c.text == stored->text && c.number == stored->number &&
+      c.integer == stored->integer && c.boolean == stored->boolean && c.error == stored->error) {
+    return false;  // the same: the stored cell stands anyway
+  }
+  if (c.kind == CellKind::Bool && ((stored->kind == CellKind::Int && stored->integer == (c.boolean ? 1 : 0)) ||
+                                   (stored->kind == CellKind::Float && stored->number == (c.boolean ? 1 : 0)))) {
+    return false;
+  }
+  const bool empty_text = stored->kind == CellKind::Text && stored->text.empty();
+  return !(empty_text && (computed.kind != Kind::Text || trust_.empty_text_stand_in));
 }
 
 const SheetData* SheetSettler::other(std::string_view sheet) { return others_ ? others_(sheet) : nullptr; }
@@ -287,36 +351,25 @@ bool SheetSettler::cells(std::string_view sheet, uint32_t r0, uint32_t c0, uint3
 void SheetSettler::run() {
   uncached_ = data_.uncached_formulas;
   std::sort(uncached_.begin(), uncached_.end());
-  // A workbook that holds its author's results has nothing to compute
-  // again unless a formula gives no sign of one: the common case costs a
-  // look at the formulas listed without a result and at the empty texts.
-  if (!untrusted_) {
-    bool any = false;
-    for (const CellPosition& p : uncached_) any = any || data_.formulas.at_sheet(p.first, p.second);
-    const CellRange& v = data_.values;
-    if (!any && !v.empty() && !data_.formulas.empty()) {
-      for (const auto* c = v.row_begin(0); c != v.row_end(v.height() - 1) && !any; ++c) {
-        any = c->value.kind == CellKind::Text && c->value.text.empty() && data_.formulas.at_sheet(c->row, c->col);
-      }
-    }
-    if (!any) return;
-  }
   const FormulaRange& f = data_.formulas;
   if (!f.empty()) {
     entries_.reserve(f.cell_count());
     for (const auto* p = f.row_begin(0); p != f.row_end(f.height() - 1); ++p) {
-      const bool listed = std::binary_search(uncached_.begin(), uncached_.end(), CellPosition{p->row, p->col});
-      bool pending = untrusted_ || listed;
-      if (!pending) {
-        const CellValue* stored = data_.values.at_sheet(p->row, p->col);
-        pending = stored && stored->kind == CellKind::Text && stored->text.empty();
-      }
-      entries_.push_back({p->row, p->col, &p->value, pending ? State::Pending : State::Stored, false, {}});
+      entries_.push_back({p->row, p->col, &p->value, State::Pending, false, false, {}});
     }
   }
   for (const CellPosition& p : uncached_) {
     if (!find(p.first, p.second)) unknown_.push_back(p);
   }
+  // A formula without a text keeps its stored result unless the workbook
+  // says that is a stand-in.
+  for (const CellPosition& p : data_.textless_formulas) {
+    if (find(p.first, p.second)) continue;
+    if (stored_result_is_stand_in(trust_, data_.values.at_sheet(p.first, p.second), false)) unknown_.push_back(p);
+  }
+  data_.textless_formulas = {};
+  std::sort(unknown_.begin(), unknown_.end());
+  unknown_.erase(std::unique(unknown_.begin(), unknown_.end()), unknown_.end());
   for (Entry& e : entries_) {
     if (e.state == State::Pending) settle(e);
   }
@@ -333,30 +386,27 @@ void SheetSettler::apply() {
   };
   std::vector<Change> changes;
   std::vector<CellPosition> uncached;
+  std::vector<CellPosition> kept;
   for (const Entry& e : entries_) {
     const CellPosition at{e.row, e.col};
-    const bool listed = std::binary_search(uncached_.begin(), uncached_.end(), at);
-    if (!e.recomputed && e.state != State::Pending && e.state != State::Busy) {
-      if (listed) uncached.push_back(at);
+    if (e.state != State::Done) {
+      uncached.push_back(at);
       continue;
     }
+    if (e.kept) {
+      kept.push_back(at);  // a book left uncalculated: the author's figure
+      continue;
+    }
+    if (!e.recomputed) continue;  // its stored result taken
     const CellValue* stored = data_.values.at_sheet(e.row, e.col);
-    if (e.state == State::Done) {
-      CellValue v = cell_of(e.value, stored);
-      if (!stored || v.kind != stored->kind || v.text != stored->text || v.number != stored->number ||
-          v.integer != stored->integer || v.boolean != stored->boolean || v.error != stored->error) {
-        changes.push_back({at, std::move(v)});
-      }
-      continue;
+    CellValue v = cell_of(e.value, stored);
+    if (stored && v.kind == stored->kind && v.text == stored->text && v.number == stored->number &&
+        v.integer == stored->integer && v.boolean == stored->boolean && v.error == stored->error) {
+      continue;  // the author's, as stored
     }
-    // Not computed. A stored result that is only suspect (an empty text)
-    // stands unless the formula computes a number.
-    if (!untrusted_ && !listed && stored && stored->kind == CellKind::Text) {
-      auto f = Formula::parse(*e.text);
-      if (!f || !f->computes_number()) continue;
-    }
-    uncached.push_back(at);
+    changes.push_back({at, std::move(v)});
   }
+  data_.kept_results = std::move(kept);
   uncached.insert(uncached.end(), unknown_.begin(), unknown_.end());
   std::sort(uncached.begin(), uncached.end());
   uncached.erase(std::unique(uncached.begin(), uncached.end()), uncached.end());
@@ -392,9 +442,9 @@ void SheetSettler::apply() {
 
 }  // namespace
 
-void settle_formula_results(SheetData& data, std::string_view sheet, bool untrusted, bool date1904,
+void settle_formula_results(SheetData& data, std::string_view sheet, const ResultTrust& trust, bool date1904,
                             const SettledSheets& others) {
-  SheetSettler settler(data, sheet, untrusted, date1904, others);
+  SheetSettler settler(data, sheet, trust, date1904, others);
   settler.run();
 }
 

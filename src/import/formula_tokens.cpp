@@ -71,7 +71,8 @@ const char* token_error_text(uint8_t code) {
 
 }  // namespace
 
-std::optional<std::string> parsed_formula_text(std::string_view tokens, FormulaTokens format) {
+std::optional<std::string> parsed_formula_text(std::string_view tokens, FormulaTokens format,
+                                               const std::vector<std::string>* extern_sheets) {
   constexpr size_t kMaxStack = 1024;
   constexpr size_t kMaxText = 8192;
   static const char* const kBinaryOps[] = {
@@ -87,6 +88,18 @@ std::optional<std::string> parsed_formula_text(std::string_view tokens, FormulaT
     return true;
   };
   std::vector<std::string> stack;
+  // A reference to another sheet of this workbook, by its entry in the
+  // workbook's list of references.
+  auto sheet_prefix = [&](uint16_t ixti, std::string& out) {
+    if (!extern_sheets || ixti >= extern_sheets->size() || (*extern_sheets)[ixti].empty()) return false;
+    out = "'";
+    for (char c : (*extern_sheets)[ixti]) {
+      if (c == '\'') out += '\'';
+      out += c;
+    }
+    out += "'!";
+    return true;
+  };
   auto pop = [&](std::string& out) {
     if (stack.empty()) return false;
     out = std::move(stack.back());
@@ -231,6 +244,33 @@ std::optional<std::string> parsed_formula_text(std::string_view tokens, FormulaT
           return std::nullopt;
         }
         stack.push_back(token_cell_ref(r0, c0) + ":" + token_cell_ref(r1, c1));
+        break;
+      }
+      case 0x3A:
+      case 0x5A:
+      case 0x7A: {
+        uint16_t ixti, col;
+        uint32_t r;
+        std::string sheet;
+        if (!f.u16(ixti) || !row(r) || !f.u16(col) || r > kMaxSheetRow || (col & 0x3FFF) > kMaxSheetCol ||
+            !sheet_prefix(ixti, sheet)) {
+          return std::nullopt;
+        }
+        stack.push_back(sheet + token_cell_ref(r, col));
+        break;
+      }
+      case 0x3B:
+      case 0x5B:
+      case 0x7B: {
+        uint16_t ixti, c0, c1;
+        uint32_t r0, r1;
+        std::string sheet;
+        if (!f.u16(ixti) || !row(r0) || !row(r1) || !f.u16(c0) || !f.u16(c1) || r0 > kMaxSheetRow ||
+            r1 > kMaxSheetRow || (c0 & 0x3FFF) > kMaxSheetCol || (c1 & 0x3FFF) > kMaxSheetCol ||
+            !sheet_prefix(ixti, sheet)) {
+          return std::nullopt;
+        }
+        stack.push_back(sheet + token_cell_ref(r0, c0) + ":" + token_cell_ref(r1, c1));
         break;
       }
       case 0x2A:

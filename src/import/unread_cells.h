@@ -26,6 +26,16 @@ namespace corvane {
 inline constexpr char kStoreResultsFix[] =
     "Open the workbook in a spreadsheet program and save it, so the results are stored.";
 
+// What an import says of the cells whose stored results differ from their
+// formulas in a workbook that does not ask to be calculated (a book left
+// uncalculated on purpose; SheetData::kept_results): the stored figures are
+// the author's.
+inline constexpr char kKeptResultsNote[] =
+    "Stored results differ from their formulas as computed here; the workbook does not ask to be calculated, so the "
+    "stored figures are read as its author's.";
+inline constexpr char kKeptResultsFix[] =
+    "If the formulas' figures are meant, calculate the workbook in a spreadsheet program, save it and import it again.";
+
 // The cells an import met that hold a formula without a stored result, in
 // the order met. The first few are named; the others are counted.
 class UnreadCells {

@@ -109,17 +109,32 @@ struct XlsSandboxSettings {
 };
 XlsSandboxSettings& xls_sandbox_settings();
 
+// What a workbook says of the results its formulas store. `Asked`: the file
+// asks for its formulas to be calculated when it is opened (a full
+// calculation on load, a formula's calculate-on-load bit without a
+// calculation engine's mark): a result that differs from the formula
+// computed again is a stand-in, as is a 0 or an empty text where the formula
+// cannot be computed. `StandIns`: the file says no calculation ran (an .xls
+// RECALCID whose engine is 0): every stored result is a stand-in.
+// `empty_text_stand_in`: the file bears no calculating program's mark, and an
+// empty text stored for a formula is one too.
+struct ResultTrust {
+  enum class Recalc : uint8_t { None, Asked, StandIns };
+  Recalc recalc = Recalc::None;
+  bool empty_text_stand_in = false;
+};
+// Whether a stored result of a formula that cannot be computed again is a
+// stand-in (or none at all): then the cell has no known value.
+bool stored_result_is_stand_in(const ResultTrust& trust, const CellValue* stored, bool computes_number);
+
 struct WorkbookReader::Backend {
   virtual ~Backend() = default;
   WorkbookFormat format = WorkbookFormat::Xlsx;
   std::vector<std::string> names;
   std::vector<SheetVisibility> visibility;  // by sheet; missing ones are visible
   bool date1904 = false;
-  // Set when the program that saved the workbook asked for every formula to
-  // be calculated when it is opened: its stored results are stand-ins, and
-  // a backend lists each formula cell it gives no text for among those
-  // without a result.
-  bool results_untrusted = false;
+  // What the workbook says of its formulas' stored results.
+  ResultTrust trust;
   // Errors are texts without the format prefix; the reader adds it. A sheet
   // that failed at one of the bounds above sets `bound`, which the reader
   // clears before each sheet.
@@ -209,10 +224,12 @@ std::string shift_formula(std::string_view formula, int64_t rows, int64_t cols);
 using SettledSheets = std::function<const SheetData*(std::string_view name)>;
 // Makes every formula cell of a sheet just read hold its author's result,
 // or no value and a place among `uncached_formulas` (formula_results.cpp).
-// `untrusted`: the workbook's stored results are stand-ins, and every
-// formula is computed again from the cells; else only those that give no
-// sign of a result.
-void settle_formula_results(SheetData& data, std::string_view sheet, bool untrusted, bool date1904,
+// Every formula is computed again from the cells: a stored result that
+// agrees is the author's; one that differs gives way to the computed figure
+// where the file asks to be calculated, else stands and is listed among
+// `kept_results`; where the formula cannot be computed the stored result
+// stands unless `trust` makes it a stand-in.
+void settle_formula_results(SheetData& data, std::string_view sheet, const ResultTrust& trust, bool date1904,
                             const SettledSheets& others);
 // Gives every cell of each merged range's first column the value of the
 // range's first cell (and lists it without a result when that is), and

@@ -66,6 +66,14 @@ std::optional<CellValue> cell_value(OdsCell& c) {
     if (!error_as_text) return CellValue::of_text(valid_utf8(std::move(c.text)));
   }
   const std::string_view type = c.office_type;
+  // A flag a formula gives is stored as the number 1 or 0, its extended
+  // type saying it is a flag.
+  if (double d; c.calc_type == "boolean" && type == "float" && parse_stored_number(c.value, d)) {
+    CellValue v;
+    v.kind = CellKind::Bool;
+    v.boolean = d != 0;
+    return v;
+  }
   if (type == "float" || type == "percentage" || type == "currency") {
     double d;
     if (parse_stored_number(c.value, d)) return number_cell(d);
@@ -459,44 +467,6 @@ Result<SheetData> OdsBackend::read_sheet(size_t index) {
                    std::move(t.uncached), std::move(t.merged)};
 }
 
-// The programs that calculate every formula before they save, as the
-// generator they name in meta.xml begins. Other writers store what their
-// caller gave them, or a stand-in, where a formula's result belongs; a file
-// that names no generator was written by such a program too.
-constexpr std::string_view kCalculatingGenerators[] = {
-    "LibreOffice", "OpenOffice", "StarOffice", "NeoOffice", "Collabora",
-    "gnumeric",    "Calligra",   "KOffice",    "KSpread",   "MicrosoftOffice",
-};
-
-bool saved_by_calculating_program(ZipArchive& zip) {
-  std::string error;
-  auto meta = open_xml_part(zip, "meta.xml", error);
-  if (!meta) return false;
-  bool in_generator = false;
-  std::string generator;
-  for (Ev e; (e = meta->next()) != Ev::End_of_document && e != Ev::Error;) {
-    if (e == Ev::Start) {
-      in_generator = meta->name() == "generator" && meta->depth() == 3;
-    } else if (e == Ev::Text && in_generator) {
-      generator += meta->text();
-      if (generator.size() > 1024) break;
-    } else if (e == Ev::End && in_generator) {
-      break;
-    }
-  }
-  const std::string_view g = trim_ws(generator);
-  for (std::string_view name : kCalculatingGenerators) {
-    if (g.size() >= name.size()) {
-      bool same = true;
-      for (size_t i = 0; i < name.size() && same; ++i) {
-        same = std::tolower(static_cast<unsigned char>(g[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-      }
-      if (same) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 BackendResult open_ods_backend(const std::filesystem::path& path, ReadBound&) {
@@ -519,7 +489,6 @@ BackendResult open_ods_backend(const std::filesystem::path& path, ReadBound&) {
   }
   auto backend = std::make_unique<OdsBackend>();
   backend->path = path;
-  backend->results_untrusted = !saved_by_calculating_program(*zip);
   std::string error;
   auto x = open_xml_part(*zip, "content.xml", error);
   if (!x) return CommandError::invalid("content.xml: " + error);

@@ -349,7 +349,7 @@ void settle_sheet(WorkbookReader::Backend& b, ImportBudget& budget, size_t index
     b.read_ahead_cells += cells;
     return &b.read_ahead.emplace(*j, std::move(*sheet)).first->second;
   };
-  settle_formula_results(data, b.names[index], b.results_untrusted, b.date1904, others);
+  settle_formula_results(data, b.names[index], b.trust, b.date1904, others);
   b.settling[index] = false;
 }
 

@@ -9,11 +9,13 @@
 // held whole), and so are the cells and the time of all sheets together;
 // .xls files are parsed in a child process with memory and time limits; a
 // malformed file gives an error text, never a crash. A formula cell holds its
-// author's result: the one stored by a program that calculates, else (the
-// workbook asks for every formula to be calculated on opening, or the cell
-// stores an empty text for a number) the formula computed again from the
-// workbook's cells, else no value and a place among the formulas without a
-// result. A merged range reads as the author sees it: its first column's
+// author's result: every formula is computed again from the workbook's cells,
+// and a stored result that agrees is taken; one that differs gives way to
+// the computed figure where the workbook asks to be calculated (or the cell
+// stores an empty text for a number), else it stands and the cell is noted;
+// a formula that cannot be computed keeps its stored result unless the
+// workbook says it is a stand-in, and then holds no value and a place among
+// the formulas without a result. A merged range reads as the author sees it: its first column's
 // cells each hold the range's value, its other cells are empty.
 #pragma once
 
@@ -160,6 +162,15 @@ struct SheetData {
   // cells nothing, as the author sees it: a unit merged down over three
   // items is each item's, a heading merged across the columns is one text.
   std::vector<CellSpan> merged = {};
+  // Formula cells whose text the reader cannot give (a shared formula
+  // without its master, tokens not rendered): whether their stored result
+  // is taken is decided with the rest, and the list is then emptied.
+  std::vector<CellPosition> textless_formulas = {};
+  // Formula cells whose stored result differs from the formula computed
+  // again, in a workbook that does not ask to be calculated: a book left
+  // uncalculated on purpose, whose stored figures are the author's. By row
+  // then column; an import notes them.
+  std::vector<CellPosition> kept_results = {};
 };
 
 // What the BoQ preview and the takeover say of a formula cell saved without

@@ -48,7 +48,7 @@ constexpr size_t kMaxXlsAnswerBytes = 128u << 20;
 //                uncached:var (row:var col:var)… links:var (row:var col:var text)…
 //                formulas:var (row:var col:var text)…
 //                untexted:var (row:var col:var)… merged:var (row:var col:var row:var col:var)…
-//   results_untrusted:u8
+//   trust:u8 (the Recalc of ResultTrust, plus 4 for an empty text as a stand-in)
 
 void put_var(std::string& out, uint64_t v) {
   while (v >= 0x80) {
@@ -164,8 +164,15 @@ struct Globals {
   };
   std::vector<Sheet> sheets;
   // A calculation engine's RECALCID: the program that saved the workbook
-  // calculated its formulas.
+  // calculated its formulas, unless the engine it names is 0, which a
+  // writer that does not calculate writes to ask for a calculation.
   bool recalc_id = false;
+  bool recalc_engine_zero = false;
+  // Every BOUNDSHEET8's name, in order, and the sheet each EXTERNSHEET
+  // entry names (empty for another workbook's, or more than one sheet).
+  std::vector<std::string> all_sheet_names;
+  std::vector<uint32_t> self_books;  // the SUPBOOK records of this workbook, by index
+  std::vector<std::string> extern_sheets;
   // Set when reading stopped at a bound rather than at damage.
   ReadBound bound = ReadBound::None;
 };
@@ -196,6 +203,7 @@ std::string read_globals(std::string_view stream, Globals& g) {
   std::map<uint32_t, NumberFormatKind> custom;
   std::vector<uint16_t> xf_formats;
   uint64_t held = 0;
+  size_t supbooks = 0;
   bool ended = false;
   while (!ended && records.next(r)) {
     const char* p = r.body.data();
@@ -205,7 +213,31 @@ std::string read_globals(std::string_view stream, Globals& g) {
       case 0x0022:                             // DATEMODE
         if (n >= 2) g.date1904 = biff_u16(p) != 0;
         break;
-      case 0x01C1: g.recalc_id = true; break;  // RECALCID
+      case 0x01C1:  // RECALCID: its record type again, a reserved word, the engine
+        g.recalc_id = true;
+        if (n >= 8) g.recalc_engine_zero = biff_u32(p + 4) == 0;
+        break;
+      case 0x01AE:  // SUPBOOK: this workbook's own has a sheet count and 0x0401
+        if (n == 4 && biff_u16(p + 2) == 0x0401) g.self_books.push_back(static_cast<uint32_t>(supbooks));
+        ++supbooks;
+        break;
+      case 0x0017: {  // EXTERNSHEET: a count, then each entry's book, first and last sheet
+        ContinuedBody body;
+        body.add(r.body);
+        while (records.peek_type() == kBiffContinue && records.next(r)) body.add(r.body);
+        uint16_t count = 0;
+        if (!body.u16(count)) break;
+        for (uint16_t i = 0; i < count; ++i) {
+          uint16_t book, first, last;
+          if (!body.u16(book) || !body.u16(first) || !body.u16(last)) break;
+          std::string name;
+          if (first == last && std::find(g.self_books.begin(), g.self_books.end(), book) != g.self_books.end()) {
+            name = std::to_string(first);  // an index until the names are all read
+          }
+          g.extern_sheets.push_back(std::move(name));
+        }
+        break;
+      }
       case 0x041E: {                           // FORMAT
         if (n < 2) break;
         ContinuedBody body;
@@ -221,11 +253,12 @@ std::string read_globals(std::string_view stream, Globals& g) {
         if (n < 8) break;
         const uint8_t type = static_cast<uint8_t>(p[5]);
         // A macro module is no sheet, and a chart sheet holds no cells.
-        if (type == 6 || type == 2) break;
         ContinuedBody body;
         body.add(r.body.substr(6));
         std::string name;
         if (!body.byte_string(name)) return kCutShort;
+        g.all_sheet_names.push_back(name);
+        if (type == 6 || type == 2) break;
         if (g.sheets.size() >= 0x10000) return kCutShort;
         // The state's low bits: 0 visible, 1 hidden, 2 very hidden.
         const uint8_t state = static_cast<uint8_t>(p[4]) & 3;
@@ -260,6 +293,11 @@ std::string read_globals(std::string_view stream, Globals& g) {
     }
   }
   if (!ended) return kCutShort;
+  for (std::string& e : g.extern_sheets) {
+    if (e.empty()) continue;
+    const size_t i = std::stoul(e);
+    e = i < g.all_sheet_names.size() ? g.all_sheet_names[i] : std::string();
+  }
   g.xf_kinds.reserve(xf_formats.size());
   for (uint16_t f : xf_formats) {
     auto it = custom.find(f);
@@ -590,14 +628,15 @@ void read_cells(std::string_view stream, const Globals::Sheet& s, const Globals&
         if (n >= 16 && (biff_u16(p + 14) & 0x0002)) calc_on_open = true;
         bool has_text = false;
         if (n >= 22 && biff_u16(p + 20) <= n - 22) {
-          if (auto text = parsed_formula_text(r.body.substr(22, biff_u16(p + 20)), FormulaTokens::Biff8)) {
+          if (auto text =
+                  parsed_formula_text(r.body.substr(22, biff_u16(p + 20)), FormulaTokens::Biff8, &g.extern_sheets)) {
             sheet.formula(row, col, *text);
             has_text = true;
           }
         }
-        // Only a workbook without a calculation engine's mark may hold
-        // stand-ins; its formulas without a text are listed for the parent.
-        if (!has_text && !g.recalc_id) sheet.untexted(row, col);
+        // Whether the result of a formula without a text stands is the
+        // workbook's to say: such formulas are listed for the parent.
+        if (!has_text) sheet.untexted(row, col);
         break;
       }
       default: break;
@@ -651,9 +690,13 @@ std::string read_in_child(int fd) {
     // The parent holds the answer while it builds each sheet's cells.
     if (out.size() > kMaxXlsAnswerBytes) return fail(kTooLarge, ReadBound::Held);
   }
-  // Programs that calculate write a RECALCID and leave the bit clear;
-  // writers that do not set it and store a stand-in for the result.
-  out.push_back(!g.recalc_id && calc_on_open ? 1 : 0);
+  // Programs that calculate write a RECALCID with their engine and leave the
+  // bit clear; writers that do not set the bit, or write an engine of 0, and
+  // store stand-ins. Without any RECALCID an empty text is one too.
+  const ResultTrust::Recalc recalc = g.recalc_id && g.recalc_engine_zero ? ResultTrust::Recalc::StandIns
+                                     : !g.recalc_id && calc_on_open     ? ResultTrust::Recalc::Asked
+                                                                        : ResultTrust::Recalc::None;
+  out.push_back(static_cast<char>(static_cast<uint8_t>(recalc) | (g.recalc_id ? 0 : 4)));
   return out;
 }
 
@@ -734,11 +777,9 @@ struct XlsBackend final : WorkbookReader::Backend {
     for (uint64_t i = 0; i < untexted && !d.failed; ++i) {
       uint64_t row = d.var(), col = d.var();
       if (row > kMaxSheetRow || col > kMaxSheetCol) d.failed = true;
-      // Their stored results may be stand-ins, and nothing can compute them
-      // again.
-      if (!results_untrusted || d.failed) continue;
-      if (!held.room_for_one_more(data.uncached_formulas)) return CommandError::invalid(kTooLarge);
-      data.uncached_formulas.emplace_back(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+      if (d.failed) continue;
+      if (!held.room_for_one_more(data.textless_formulas)) return CommandError::invalid(kTooLarge);
+      data.textless_formulas.emplace_back(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
     }
     uint64_t merged = d.var();
     for (uint64_t i = 0; i < merged && !d.failed; ++i) {
@@ -753,6 +794,7 @@ struct XlsBackend final : WorkbookReader::Backend {
     std::sort(data.uncached_formulas.begin(), data.uncached_formulas.end());
     data.uncached_formulas.erase(std::unique(data.uncached_formulas.begin(), data.uncached_formulas.end()),
                                  data.uncached_formulas.end());
+    std::sort(data.textless_formulas.begin(), data.textless_formulas.end());
     data.values = CellRange(std::move(cells));
     data.formulas = FormulaRange(std::move(formulas));
     return data;
@@ -842,9 +884,10 @@ BackendResult open_xls_backend(const std::filesystem::path& path, ReadBound& bou
     backend->visibility.push_back(static_cast<SheetVisibility>(shown));
   }
   if (d.failed || !index_sheets(*backend, d, count)) return CommandError::invalid(kDamagedWorkbook);
-  const uint8_t untrusted = d.byte();
-  if (d.failed || untrusted > 1) return CommandError::invalid(kDamagedWorkbook);
-  backend->results_untrusted = untrusted == 1;
+  const uint8_t trust = d.byte();
+  if (d.failed || (trust & 3) > 2 || trust > 7) return CommandError::invalid(kDamagedWorkbook);
+  backend->trust.recalc = static_cast<ResultTrust::Recalc>(trust & 3);
+  backend->trust.empty_text_stand_in = trust & 4;
   return BackendResult(std::unique_ptr<WorkbookReader::Backend>(std::move(backend)));
 }
 

@@ -45,6 +45,11 @@ enum : uint32_t {
   kWbProp = 153,
   kBundleSh = 156,
   kCalcProp = 157,
+  kSupSelf = 357,
+  kSupSame = 358,
+  kSupBookSrc = 360,
+  kExternSheet = 362,
+  kSupAddin = 667,
   kMergeCell = 176,
   kHLink = 494,
   kBeginCellXfs = 617,
@@ -202,6 +207,9 @@ struct XlsbBackend final : WorkbookReader::Backend {
   std::vector<std::string> shared;
   uint64_t shared_bytes = 0;
   std::vector<NumberFormatKind> xf_kinds;
+  // The sheet each entry of the workbook's list of references names; empty
+  // for another workbook's, or more than one sheet.
+  std::vector<std::string> extern_sheets;
 
   Result<SheetData> read_sheet(size_t index) override;
 };
@@ -387,15 +395,16 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
     uint32_t size;
     bool has_text = false;
     if (f.u16(flags) && f.u32(size) && size <= f.left()) {
-      if (auto text = parsed_formula_text(body.substr(body.size() - f.left(), size), FormulaTokens::Biff12)) {
+      if (auto text = parsed_formula_text(body.substr(body.size() - f.left(), size), FormulaTokens::Biff12, &b_.extern_sheets)) {
         if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
         formulas_.push_back({row_, col, std::move(*text)});
         if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);
         has_text = true;
       }
     }
-    // A stand-in with no formula text to compute it again from.
-    if (!has_text && b_.results_untrusted) {
+    // No formula text to compute it again from: whether the stored result
+    // stands is the workbook's to say.
+    if (!has_text) {
       if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
       uncached_.push_back({row_, col});
     }
@@ -472,12 +481,12 @@ Result<SheetData> BinarySheetReader::read(RecordStream& records) {
     }
   }
   if (!error.empty()) return CommandError::invalid(error);
-  // Every formula record carries its last result: only a stand-in is
-  // without one.
   std::sort(uncached_.begin(), uncached_.end());
   uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
-  return SheetData{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_),
-                   std::move(uncached_), std::move(merged_)};
+  SheetData data{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_), {},
+                 std::move(merged_)};
+  data.textless_formulas = std::move(uncached_);
+  return data;
 }
 
 Result<SheetData> XlsbBackend::read_sheet(size_t index) {
@@ -527,6 +536,13 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path, ReadBound& bo
   auto rels = read_typed_relationships(backend->zip, relationships_part_of(book_member));
 
   bool seen_prop = false;
+  std::vector<std::string> bundle_names;  // every sheet entry's, charts included
+  std::vector<bool> self_books;           // by supporting book: this workbook's own
+  struct Xti {
+    uint32_t book;
+    int32_t first, last;
+  };
+  std::vector<Xti> xtis;
   uint32_t type;
   std::string_view body;
   while (book->next(type, body, error)) {
@@ -541,13 +557,27 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path, ReadBound& bo
       // calculation for want of the cells' dependencies (bit 8), is what
       // programs that do not calculate ask for.
       uint16_t flags;
-      if (f.skip(24) && f.u16(flags) && (flags & 0x0101)) backend->results_untrusted = true;
+      if (f.skip(24) && f.u16(flags) && (flags & 0x0101)) backend->trust.recalc = ResultTrust::Recalc::Asked;
+    } else if (type == kSupSelf || type == kSupSame || type == kSupBookSrc || type == kSupAddin) {
+      if (self_books.size() < 0x10000) self_books.push_back(type == kSupSelf || type == kSupSame);
+    } else if (type == kExternSheet) {
+      uint32_t count;
+      if (f.u32(count)) {
+        for (uint32_t i = 0; i < count && xtis.size() < 0x10000; ++i) {
+          Xti x;
+          uint32_t first, last;
+          if (!f.u32(x.book) || !f.u32(first) || !f.u32(last)) break;
+          x.first = static_cast<int32_t>(first), x.last = static_cast<int32_t>(last);
+          xtis.push_back(x);
+        }
+      }
     } else if (type == kBundleSh) {
       uint32_t state, tab;
       std::string rel_id, name;
       if (!f.u32(state) || !f.u32(tab) || !f.wide(rel_id, true) || !f.wide(name)) {
         return CommandError::invalid(book_member + ": a sheet entry is damaged");
       }
+      if (bundle_names.size() < 0x10000) bundle_names.push_back(name);
       std::string member;
       bool worksheet = false;
       if (auto it = rels.find(rel_id); it != rels.end() && !it->second.external) {
@@ -568,6 +598,11 @@ BackendResult open_xlsb_backend(const std::filesystem::path& path, ReadBound& bo
     }
   }
   if (!error.empty()) return CommandError::invalid(error);
+  for (const Xti& x : xtis) {
+    const bool own = x.book < self_books.size() && self_books[x.book] && x.first == x.last && x.first >= 0 &&
+                     static_cast<size_t>(x.first) < bundle_names.size();
+    backend->extern_sheets.push_back(own ? bundle_names[static_cast<size_t>(x.first)] : std::string());
+  }
 
   std::string strings_member = base + "sharedStrings.bin";
   std::string styles_member = base + "styles.bin";

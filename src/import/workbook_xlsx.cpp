@@ -285,9 +285,11 @@ class SheetReader {
   // Array formulas saved without results: the other cells they fill are
   // left out of the file, and are as unknown as the formula's own.
   std::vector<ArrayRange> unvalued_arrays_;
-  // Array formulas of a workbook whose results are stand-ins: the other
-  // cells they fill hold stand-ins too, and no formula of their own.
+  // Array formulas saved with results: the other cells they fill hold
+  // results with no formula of their own.
   std::vector<ArrayRange> stand_in_arrays_;
+  // Formula cells with a stored result and no text to compute it from.
+  std::vector<CellPosition> textless_;
   std::map<std::string, SharedMaster> masters_;
   SheetLinks links_;
   std::vector<CellSpan> merged_;
@@ -377,7 +379,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
     if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
     values_.push_back({c.row, c.col, std::move(value)});
   }
-  if (c.has_f && (!has_value || b_.results_untrusted) && c.f_type == "array" && !c.f_ref.empty()) {
+  if (c.has_f && c.f_type == "array" && !c.f_ref.empty()) {
     const size_t colon = c.f_ref.find(':');
     auto first = parse_cell_ref(std::string_view(c.f_ref).substr(0, colon));
     auto last = colon == std::string::npos ? first : parse_cell_ref(std::string_view(c.f_ref).substr(colon + 1));
@@ -403,10 +405,11 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
                              static_cast<int64_t>(c.col) - it->second.col);
       }
     }
-    if (text.empty() && has_value && b_.results_untrusted) {
-      // A stand-in with no formula to compute it again from.
-      if (!held_.room_for_one_more(uncached_)) return std::string(kTooLarge);
-      uncached_.push_back({c.row, c.col});
+    if (text.empty() && has_value) {
+      // No formula to compute it again from: whether the stored result
+      // stands is the workbook's to say.
+      if (!held_.room_for_one_more(textless_)) return std::string(kTooLarge);
+      textless_.push_back({c.row, c.col});
     }
     if (!text.empty()) {
       if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
@@ -559,9 +562,10 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
     for (uint32_t r = a.first_row; r <= a.last_row; ++r) {
       for (uint32_t col = a.first_col; col <= a.last_col; ++col) {
         if (r == a.first_row && col == a.first_col) continue;  // the formula's own cell
-        if (!held_.room_for_one_more(uncached_)) return CommandError::invalid(kTooLarge);
-        uncached_.push_back({r, col});
-        if (!held_.cells_within(uncached_.size())) {
+        if (!values.at_sheet(r, col)) continue;
+        if (!held_.room_for_one_more(textless_)) return CommandError::invalid(kTooLarge);
+        textless_.push_back({r, col});
+        if (!held_.cells_within(textless_.size())) {
           return CommandError::invalid("the sheet " + name_ + " holds more cells than can be read");
         }
       }
@@ -573,8 +577,12 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
     std::sort(uncached_.begin(), uncached_.end());
   }
   uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
-  return SheetData{std::move(values), FormulaRange(std::move(formulas_)), std::move(links_), std::move(uncached_),
-                   std::move(merged_)};
+  std::sort(textless_.begin(), textless_.end());
+  textless_.erase(std::unique(textless_.begin(), textless_.end()), textless_.end());
+  SheetData data{std::move(values), FormulaRange(std::move(formulas_)), std::move(links_), std::move(uncached_),
+                 std::move(merged_)};
+  data.textless_formulas = std::move(textless_);
+  return data;
 }
 
 Result<SheetData> XlsxBackend::read_sheet(size_t index) {
@@ -650,7 +658,7 @@ BackendResult open_xlsx_backend(const std::filesystem::path& path, ReadBound& bo
       // calculated on opening; their stored results are stand-ins.
       for (std::string_view flag : {"fullCalcOnLoad", "forceFullCalc"}) {
         const std::string_view v = attr_or(*book, flag);
-        if (v == "1" || v == "true") backend->results_untrusted = true;
+        if (v == "1" || v == "true") backend->trust.recalc = ResultTrust::Recalc::Asked;
       }
     } else if (d == 2) {
       in_sheets = name == "sheets" && !seen_sheets;

@@ -363,3 +363,62 @@ TEST_F(DocumentsJob, TheLatestReportIsTheNewestOfItsProjectForMembersOnly) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A BoQ whose quantity is a formula worth 10, as the writers that store
+// stand-ins write it in .xls: the job takes the figure the formula computes
+// (never the stand-in 0), or stops before the project naming the cell.
+TEST_F(DocumentsJob, AStandInQuantityIsComputedOrStopsTheJobNamingTheCell) {
+  using namespace testing;
+  const std::string heads[] = {"Item", "Description", "Unit", "Qty", "Rate"};
+  auto book = [&](const std::string& name, const std::string& result, const std::string& tokens, uint16_t flags,
+                  const std::string& globals) {
+    std::vector<XlsCell> cells;
+    for (uint16_t c = 0; c < 5; ++c) cells.push_back({0, c, heads[c]});
+    cells.insert(cells.end(), {{1, 0, std::string("1.1")}, {1, 1, std::string("Walls")}, {1, 2, std::string("m2")}});
+    cells.push_back(xls_formula(1, 3, result, tokens, flags));
+    cells.push_back({1, 4, 3.0});
+    const std::string path = dir.path / name;
+    write_xls(path, {XlsSheet{"Bill 1", cells}, XlsSheet{"Data", {{0, 0, 5.0}}}}, globals + xls_sheet_references(2));
+    return path;
+  };
+  Biff zero;
+  zero.f64(0);
+  const std::string times_five = xls_ptg_int(2) + xls_ptg_int(5);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string report;  // the final report, or the start of its error
+    const char* qty;     // the item's quantity when the project is made
+  } cases[] = {
+      {"a RECALCID of engine 0 and 0 stored", book("poi.xls", zero.bytes(), times_five + "\x05", 2, xls_recalc_id(0)),
+       kDone, "100000"},
+      {"an empty text and another sheet's cell",
+       book("xlwt.xls", xls_flagged_result(3), xls_ptg_ref3d(1, 0, 0) + xls_ptg_int(2) + "\x05", 0, ""), kDone,
+       "100000"},
+      {"a RECALCID of engine 0 and a formula not computed",
+       book("opaque.xls", zero.bytes(), times_five + xls_ptg_call(183, 2), 2, xls_recalc_id(0)),
+       "failed 0 - Bill 1 cell D2: Formula without a stored result, so its value cannot be read.", nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string code = "DOC-" + std::to_string(++n);
+    JsonIn in = input(code);
+    in["boq"] = c.path;
+    const std::string got = last(in);
+    EXPECT_EQ(got.rfind(c.report, 0), 0u) << got;
+    const int32_t project = project_of(code);
+    if (!c.qty) {
+      EXPECT_EQ(project, 0);
+      continue;
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(qty_s) FROM boq_items WHERE project_id = ?1 AND ref = '1.1'", project),
+              c.qty);
+  }
+}
+
+}  // namespace
+}  // namespace corvane

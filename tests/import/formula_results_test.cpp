@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "import/boq_excel.h"
+#include "import/unread_cells.h"
 #include "import/formula_eval.h"
 #include "import/workbook_links.h"
 #include "import/workbook_reader.h"
@@ -96,6 +97,20 @@ TEST(FormulaRecomputation, TheProgramsRulesForOperatorsFunctionsAndReferences) {
   cells.cells_by_place = {{{"", 0, 0}, number(2)},  {{"", 1, 0}, number(3)},  {{"", 2, 0}, text("x")},
                           {{"", 3, 0}, flag},       {{"", 0, 1}, text("3")},  {{"", 0, 3}, div0},
                           {{"", 0, 4}, number(10)}, {{"", 1, 4}, number(20)}, {{"Bill 1", 0, 0}, number(100)}};
+  // A price list in G1:H3, a table across in J1:L2, and another sheet's
+  // B2:B3 7.25 and 5.
+  for (auto [row, name, price] : {std::tuple<uint32_t, const char*, double>{0, "Paint", 12.5},
+                                  {1, "Tile", 30},
+                                  {2, "Brick", 45}}) {
+    cells.cells_by_place[{"", row, 6}] = text(name);
+    cells.cells_by_place[{"", row, 7}] = number(price);
+  }
+  for (uint32_t col = 0; col < 3; ++col) {
+    cells.cells_by_place[{"", 0, 9 + col}] = number(10.0 * (col + 1));
+    cells.cells_by_place[{"", 1, 9 + col}] = text(std::string(1, static_cast<char>('a' + col)));
+  }
+  cells.cells_by_place[{"Data", 1, 1}] = number(7.25);
+  cells.cells_by_place[{"Data", 2, 1}] = number(5);
   cells.unknown = {{"", 5, 0}};
   struct Case {
     const char* formula;
@@ -149,8 +164,67 @@ TEST(FormulaRecomputation, TheProgramsRulesForOperatorsFunctionsAndReferences) {
       {"['Bill 1'.A1]+1", "n:101"},
       {"[$'Bill 1'.A1:.A1]", "none"},  // a range where one value is read
       {"'Bill 1'!A1*2", "n:200"},
-      // What is not computed gives nothing, never a guess.
-      {"VLOOKUP(1,A1:B2,2,0)", "none"},
+      // A leading "=", as some writers store the formula.
+      {"=ROUND(100/3,2)", "n:33.33"},
+      {" =2*5", "n:10"},
+      // The functions bills, rate sheets and certificates are made of.
+      {"ROUNDUP(2.341,2)", "n:2.35"},
+      {"ROUNDUP(-2.341,2)", "n:-2.35"},  // away from zero
+      {"ROUNDDOWN(2.349,2)", "n:2.34"},
+      {"ROUNDDOWN(-2.349,2)", "n:-2.34"},
+      {"ROUNDUP(1.1*3,1)", "n:3.3"},  // as shown: 3.3, not the double just above it
+      {"ROUNDUP(1234.5,-2)", "n:1300"},
+      {"ROUNDDOWN(1234.5,-2)", "n:1200"},
+      {"ROUNDUP(5)", "n:5"},
+      {"AVERAGE(40,50)", "n:45"},
+      {"AVERAGE(A1:A4)", "n:2.5"},  // a range's text and flag passed over
+      {"AVERAGE(C1:C3)", "e:Div0"},
+      {"ABS(-3.5)", "n:3.5"},
+      {"INT(-2.5)", "n:-3"},
+      {"INT(2.9)", "n:2"},
+      {"MOD(7,3)", "n:1"},
+      {"MOD(-7,3)", "n:2"},  // the sign of the divisor
+      {"MOD(7,0)", "e:Div0"},
+      {"AND(A1>1,A2>1)", "b:TRUE"},
+      {"AND(A1>1,A2>5)", "b:FALSE"},
+      {"OR(A1>5,A4)", "b:TRUE"},
+      {"AND(A1:A4)", "b:TRUE"},
+      {"AND(C1:C2)", "e:Value"},
+      {"IF(AND(A1>1,A2<5),\"ok\",\"no\")", "s:ok"},
+      {"SUMPRODUCT(E1:E2,A1:A2)", "n:80"},
+      {"SUMPRODUCT(E1:E2,A1:A3)", "e:Value"},
+      {"SUMPRODUCT(A3:A4,E1:E2)", "n:0"},  // a text and a flag count 0
+      {"VLOOKUP(\"tile\",G1:H3,2,FALSE)", "n:30"},
+      {"VLOOKUP(\"Slate\",G1:H3,2,0)", "e:NA"},
+      {"VLOOKUP(\"Tile\",G1:H3,3,0)", "e:Ref"},
+      {"VLOOKUP(\"Tile\",G1:H3,0,0)", "e:Value"},
+      {"VLOOKUP(1,A1:B2,2,0)", "e:NA"},
+      {"VLOOKUP(3,A1:B2,2,0)", "n:0"},  // B2 is empty: shown as 0
+      {"HLOOKUP(20,J1:L2,2,FALSE)", "s:b"},
+      {"HLOOKUP(25,J1:L2,2)", "s:b"},  // sorted: the last not above it
+      {"HLOOKUP(5,J1:L2,2,TRUE)", "e:NA"},
+      {"INDEX(H1:H3,2)", "n:30"},
+      {"INDEX(G1:H3,3,2)", "n:45"},
+      {"INDEX(J1:L1,3)", "n:30"},
+      {"INDEX(H1:H3,4)", "e:Ref"},
+      {"MATCH(\"brick\",G1:G3,0)", "n:3"},
+      {"MATCH(25,J1:L1)", "n:2"},
+      {"MATCH(5,J1:L1,1)", "e:NA"},
+      {"INDEX(H1:H3,MATCH(\"Brick\",G1:G3,0))", "n:45"},
+      {"CONCATENATE(\"Bill \",A1,\"-\",TRUE)", "s:Bill 2-TRUE"},
+      {"\"Rate \"&H2", "s:Rate 30"},
+      {"Data!B2", "n:7.25"},
+      {"Data!B3*2", "n:10"},
+      {"SUM(Data!B2:B3)", "n:12.25"},
+      {"'Data'!B2:B3", "none"},
+      // What is not computed gives nothing, never a guess; an unknown cell
+      // stays unknown in every formula over it, never 0.
+      {"VLOOKUP(\"x\",A5:B6,2,0)", "none"},
+      {"INDEX(A5:A6,2)", "none"},
+      {"MATCH(1,A5:A6,0)", "none"},
+      {"SUMPRODUCT(A5:A6,A1:A2)", "none"},
+      {"AVERAGE(A1:A6)", "none"},
+      {"VLOOKUP(\"T*\",G1:H3,2,0)", "none"},
       {"Rate*2", "none"},
       {"A6+1", "none"},
       {"SUM(A1:A6)", "none"},
@@ -425,8 +499,8 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
   testing::write_xlsb(dir / "stand-in.xlsb", {{"Rates", {{testing::XlsbFormula{0, tokens_2x5()}}}}}, {.calc_flags = 1});
   testing::write_xlsb(dir / "excel.xlsb", {{"Rates", {{testing::XlsbFormula{0, tokens_2x5()}}}}},
                       {.calc_flags = 0x006A});
-  // .ods from a writer that names no calculating program, and from one
-  // that does; an error stored as an empty text that shows its code.
+  // .ods from a writer that names no program, and from one that does; an
+  // error stored as an empty text that shows its code.
   const std::string ods =
       "<table:table table:name=\"Rates\"><table:table-row>"
       "<table:table-cell table:formula=\"of:=2*5\" office:value-type=\"float\" office:value=\"0\"/>"
@@ -449,7 +523,7 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
       {"stand-ins.xlsx", 0, "C1", "n:6"},
       {"stand-ins.xlsx", 0, "D1", "s:42"},
       {"stand-ins.xlsx", 0, "E1", "e:#Div0"},
-      {"stand-ins.xlsx", 0, "F1", "without a result"},
+      {"stand-ins.xlsx", 0, "F1", "e:#NA"},  // 1 is not in A1
       {"stand-ins.xlsx", 0, "G1", "n:60"},  // a formula of a formula
       {"stand-ins.xlsx", 0, "H1", "n:0.86"},
       {"stand-ins.xlsx", 0, "I1", "n:22"},              // formulas read before they are come to
@@ -467,7 +541,7 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
       {"calculated.xlsx", 0, "D1", "s:"},
       {"calculated.xlsx", 0, "E1", "n:10"},
       {"java.xls", 0, "A1", "n:10"},
-      {"java.xls", 0, "B1", "without a result"},
+      {"java.xls", 0, "B1", "n:4"},  // not computed, and no stand-in's 0
       {"java.xls", 0, "C1", "n:45361"},
       {"java.xls", 0, "D1", "n:20"},
       {"excel.xls", 0, "A1", "n:0"},
@@ -475,8 +549,10 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
       {"python.xls", 0, "B1", "s:"},
       {"stand-in.xlsb", 0, "A1", "n:10"},
       {"excel.xlsb", 0, "A1", "n:0"},
-      {"script.ods", 0, "A1", "n:10"},
-      {"script.ods", 0, "B1", "n:30"},
+      // A book that asks for no calculation, left uncalculated: its stored
+      // figures are its author's, and the cells are noted.
+      {"script.ods", 0, "A1", "n:0"},
+      {"script.ods", 0, "B1", "n:0"},
       {"script.ods", 0, "C1", "e:#Div0"},
       {"libre.ods", 0, "A1", "n:0"},
       {"libre.ods", 0, "C1", "e:#Div0"},
@@ -503,6 +579,35 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
     ASSERT_TRUE(sheet) << sheet.error().message;
     EXPECT_EQ(describe(*sheet, *parse_cell_ref(c.cell)), c.want);
   }
+  // The cells whose stored figures were kept against their formulas.
+  for (auto [file, kept] : {std::pair<const char*, std::vector<CellPosition>>{"script.ods", {{0, 0}}},
+                            {"calculated.xlsx", {{0, 0}}},
+                            {"excel.xls", {{0, 0}}},
+                            {"stand-ins.xlsx", {}},
+                            {"java.xls", {}}}) {
+    SCOPED_TRACE(file);
+    auto book = WorkbookReader::open(dir / file);
+    ASSERT_TRUE(book) << book.error().message;
+    auto sheet = book->read_sheet(0);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+    EXPECT_EQ(sheet->kept_results, kept);
+  }
+  // The BoQ preview takes such a figure as stored and says which cells hold one.
+  testing::write_zip(dir / "kept.xlsx",
+                     xlsx_with_calc({{"Bill 1",
+                                      "<row r=\"1\">" + inline_text("A1", "Item") + inline_text("B1", "Description") +
+                                          inline_text("C1", "Qty") + inline_text("D1", "Rate") +
+                                          "</row><row r=\"2\">" + inline_text("A2", "1.1") +
+                                          inline_text("B2", "Walls") +
+                                          "<c r=\"C2\"><f>2*5</f><v>4</v></c><c r=\"D2\"><v>3</v></c></row>"}},
+                                    "<calcPr calcId=\"191029\"/>"));
+  auto noted = read_boq_workbook(dir / "kept.xlsx");
+  ASSERT_TRUE(noted) << noted.error().message;
+  ASSERT_EQ(noted->rows.size(), 1u);
+  EXPECT_EQ(noted->rows[0].qty, "4");
+  std::vector<std::string> findings;
+  for (const ImportFinding& f : noted->findings) findings.push_back(f.area + ": " + f.text);
+  EXPECT_EQ(findings, std::vector<std::string>{"Bill 1 cell C2: " + std::string(kKeptResultsNote)});
 
   // The BoQ preview reads the merged unit against each item, and the
   // heading once, as a description.

@@ -1,12 +1,15 @@
 // Every import through the dispatcher, each given its own small sheet whose
 // one figure is a formula worth 10, written in every form a file may hold
-// it: with its author's result stored, or a formula the reader computes
-// again (2*5), the figure is the author's 10; a formula it does not compute
-// (PRODUCT(2,5)) saved without a result (no value, an empty value, a text
-// that never follows) or with a stand-in (a workbook whose program asks for
-// every formula to be calculated on opening, in each of the four formats)
-// refuses the import in words naming the sheet and the cell, and what the
-// import stores is as it was before. Never a figure of 0.
+// it, as the writers that send us workbooks write them: with its author's
+// result stored (whatever the file asks of its calculation), or a formula
+// the reader computes again (2*5, with a leading "=", another sheet's cell, a
+// lookup of another sheet's table) over a stand-in, the figure is the
+// author's 10; a formula it does not compute (PRODUCT(2,5)) saved without a
+// result (no value, an empty value, a text that never follows) or with a
+// stand-in (a workbook asking to be calculated on opening, an .xls RECALCID
+// whose engine is 0, an empty text from a writer without a calculating
+// program's mark) refuses the import in words naming the sheet and the cell,
+// and what the import stores is as it was before. Never a figure of 0.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,39 +27,92 @@ constexpr const char* kFigure = "=10";
 
 enum class Format { Xlsx, Ods, Xls, Xlsb };
 // What the file holds where the formula's result belongs.
-enum class Held { Result, NoValue, EmptyValue, StandIn, TextThatNeverFollows };
+enum class Held { Result, NoValue, EmptyValue, StandIn, EmptyText, TextThatNeverFollows };
+// What the file says of its results, as its writer marks it.
+enum class Mark {
+  Calculated,  // a calculating program's file (an .xls RECALCID naming its engine, an .ods generator)
+  AskCalc,     // fullCalcOnLoad, the calculate-on-open bit without a RECALCID, the .xlsb flag
+  RecalcZero,  // .xls: a RECALCID whose engine is 0 and the calculate-on-open bit
+  NoMark,      // .xls without RECALCID or bit, .ods naming no generator
+};
+// The formula, worth 10: one the reader computes; one it does not; the first
+// with a leading "="; another sheet's cell (Data!A1, 5) times 2; a lookup
+// of another sheet's table (VLOOKUP("Wall",Data!A2:B2,2,FALSE)).
+enum class Fig { Computable, Opaque, Equals, CrossSheet, Lookup };
 
 struct FileForm {
   const char* name;
   Format format;
   Held held;
-  bool calculating;  // saved as a calculating program saves: no ask to calculate on opening
-  bool computable;   // 2*5, which the reader computes again; else PRODUCT(2,5)
-  bool author;       // the import takes 10; else it is refused naming the cell
+  Mark mark;
+  Fig fig;
+  bool author;  // the import takes 10; else it is refused naming the cell
 };
 
 const FileForm kForms[] = {
-    {".xlsx, result stored", Format::Xlsx, Held::Result, true, false, true},
-    {".xlsx, no value", Format::Xlsx, Held::NoValue, true, false, false},
-    {".xlsx, an empty value", Format::Xlsx, Held::EmptyValue, true, false, false},
-    {".xlsx, no value, computed again", Format::Xlsx, Held::NoValue, true, true, true},
-    {".xlsx, fullCalcOnLoad and a stand-in 0", Format::Xlsx, Held::StandIn, false, false, false},
-    {".xlsx, fullCalcOnLoad and a stand-in 0, computed again", Format::Xlsx, Held::StandIn, false, true, true},
-    {".ods, result stored", Format::Ods, Held::Result, true, false, true},
-    {".ods, no value", Format::Ods, Held::NoValue, true, false, false},
-    {".ods, no calculating program and a stand-in 0", Format::Ods, Held::StandIn, false, false, false},
-    {".ods, no calculating program and a stand-in 0, computed again", Format::Ods, Held::StandIn, false, true, true},
-    {".xls, result stored", Format::Xls, Held::Result, true, false, true},
-    {".xls, a text result that never follows", Format::Xls, Held::TextThatNeverFollows, true, false, false},
-    {".xls, calculate on open, no RECALCID and a stand-in 0", Format::Xls, Held::StandIn, false, false, false},
-    {".xls, calculate on open, no RECALCID and a stand-in 0, computed again", Format::Xls, Held::StandIn, false, true,
+    {".xlsx, result stored", Format::Xlsx, Held::Result, Mark::Calculated, Fig::Opaque, true},
+    {".xlsx, no value", Format::Xlsx, Held::NoValue, Mark::Calculated, Fig::Opaque, false},
+    {".xlsx, an empty value", Format::Xlsx, Held::EmptyValue, Mark::Calculated, Fig::Opaque, false},
+    {".xlsx, no value, computed again", Format::Xlsx, Held::NoValue, Mark::Calculated, Fig::Computable, true},
+    {".xlsx, fullCalcOnLoad and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::Opaque, false},
+    {".xlsx, fullCalcOnLoad and a stand-in 0, computed again", Format::Xlsx, Held::StandIn, Mark::AskCalc,
+     Fig::Computable, true},
+    {".xlsx, fullCalcOnLoad with its values", Format::Xlsx, Held::Result, Mark::AskCalc, Fig::Opaque, true},
+    {".xlsx, a leading \"=\" and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::Equals, true},
+    {".xlsx, another sheet's cell and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::CrossSheet,
      true},
-    {".xlsb, result stored", Format::Xlsb, Held::Result, true, false, true},
-    {".xlsb, calculate on open and a stand-in 0", Format::Xlsb, Held::StandIn, false, false, false},
-    {".xlsb, calculate on open and a stand-in 0, computed again", Format::Xlsb, Held::StandIn, false, true, true},
+    {".xlsx, a lookup and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::Lookup, true},
+    {".ods, result stored", Format::Ods, Held::Result, Mark::Calculated, Fig::Opaque, true},
+    {".ods, no value", Format::Ods, Held::NoValue, Mark::Calculated, Fig::Opaque, false},
+    {".ods, an unknown writer with its values", Format::Ods, Held::Result, Mark::NoMark, Fig::Opaque, true},
+    {".ods, an unknown writer with its values, computed again", Format::Ods, Held::Result, Mark::NoMark,
+     Fig::Computable, true},
+    {".ods, no value, another sheet's cell", Format::Ods, Held::NoValue, Mark::NoMark, Fig::CrossSheet, true},
+    {".ods, no value, a lookup", Format::Ods, Held::NoValue, Mark::NoMark, Fig::Lookup, true},
+    {".xls, result stored", Format::Xls, Held::Result, Mark::Calculated, Fig::Opaque, true},
+    {".xls, a text result that never follows", Format::Xls, Held::TextThatNeverFollows, Mark::Calculated,
+     Fig::Opaque, false},
+    {".xls, calculate on open, no RECALCID and a stand-in 0", Format::Xls, Held::StandIn, Mark::AskCalc,
+     Fig::Opaque, false},
+    {".xls, calculate on open, no RECALCID and a stand-in 0, computed again", Format::Xls, Held::StandIn,
+     Mark::AskCalc, Fig::Computable, true},
+    {".xls, calculate on open, no RECALCID, with its values", Format::Xls, Held::Result, Mark::AskCalc, Fig::Opaque,
+     true},
+    {".xls, RECALCID engine 0 and a stand-in 0", Format::Xls, Held::StandIn, Mark::RecalcZero, Fig::Opaque, false},
+    {".xls, RECALCID engine 0 and a stand-in 0, computed again", Format::Xls, Held::StandIn, Mark::RecalcZero,
+     Fig::Computable, true},
+    {".xls, RECALCID engine 0, another sheet's cell", Format::Xls, Held::StandIn, Mark::RecalcZero, Fig::CrossSheet,
+     true},
+    {".xls, RECALCID engine 0, a lookup", Format::Xls, Held::StandIn, Mark::RecalcZero, Fig::Lookup, true},
+    {".xls, an empty text, no RECALCID", Format::Xls, Held::EmptyText, Mark::NoMark, Fig::Opaque, false},
+    {".xls, an empty text, no RECALCID, computed again", Format::Xls, Held::EmptyText, Mark::NoMark,
+     Fig::Computable, true},
+    {".xls, an empty text, no RECALCID, another sheet's cell", Format::Xls, Held::EmptyText, Mark::NoMark,
+     Fig::CrossSheet, true},
+    {".xls, an empty text, no RECALCID, a lookup", Format::Xls, Held::EmptyText, Mark::NoMark, Fig::Lookup, true},
+    {".xlsb, result stored", Format::Xlsb, Held::Result, Mark::Calculated, Fig::Opaque, true},
+    {".xlsb, calculate on open and a stand-in 0", Format::Xlsb, Held::StandIn, Mark::AskCalc, Fig::Opaque, false},
+    {".xlsb, calculate on open and a stand-in 0, computed again", Format::Xlsb, Held::StandIn, Mark::AskCalc,
+     Fig::Computable, true},
+    {".xlsb, calculate on open, another sheet's cell", Format::Xlsb, Held::StandIn, Mark::AskCalc, Fig::CrossSheet,
+     true},
+    {".xlsb, calculate on open, a lookup", Format::Xlsb, Held::StandIn, Mark::AskCalc, Fig::Lookup, true},
 };
 
 using Rows = std::vector<std::vector<std::string>>;
+
+bool reads_data(const FileForm& f) { return f.fig == Fig::CrossSheet || f.fig == Fig::Lookup; }
+
+std::string xlsx_formula(const FileForm& f) {
+  switch (f.fig) {
+    case Fig::Computable: return "2*5";
+    case Fig::Opaque: return "PRODUCT(2,5)";
+    case Fig::Equals: return "=2*5";
+    case Fig::CrossSheet: return "Data!A1*2";
+    case Fig::Lookup: return "VLOOKUP(&quot;Wall&quot;,Data!A2:B2,2,FALSE)";
+  }
+  return "";
+}
 
 std::string xlsx_cell(const std::string& ref, const std::string& text, const FileForm& f) {
   if (text != kFigure) return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
@@ -64,7 +120,7 @@ std::string xlsx_cell(const std::string& ref, const std::string& text, const Fil
                       : f.held == Held::StandIn    ? "<v>0</v>"
                       : f.held == Held::EmptyValue ? "<v></v>"
                                                    : "";
-  return "<c r=\"" + ref + "\"><f>" + (f.computable ? "2*5" : "PRODUCT(2,5)") + "</f>" + value + "</c>";
+  return "<c r=\"" + ref + "\"><f>" + xlsx_formula(f) + "</f>" + value + "</c>";
 }
 
 std::string ods_cell(const std::string& text, const FileForm& f) {
@@ -72,20 +128,37 @@ std::string ods_cell(const std::string& text, const FileForm& f) {
   if (text != kFigure) {
     return "<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
   }
-  const std::string formula =
-      std::string("<table:table-cell table:formula=\"of:=") + (f.computable ? "2*5" : "PRODUCT(2;5)") + "\"";
-  if (f.held == Held::NoValue) return formula + "/>";
+  const char* formula = f.fig == Fig::Computable   ? "2*5"
+                        : f.fig == Fig::CrossSheet ? "[Data.A1]*2"
+                        : f.fig == Fig::Lookup     ? "VLOOKUP(&quot;Wall&quot;;[Data.A2:.B2];2;0)"
+                                                   : "PRODUCT(2;5)";
+  const std::string cell = std::string("<table:table-cell table:formula=\"of:=") + formula + "\"";
+  if (f.held == Held::NoValue) return cell + "/>";
   const char* v = f.held == Held::Result ? "10" : "0";
-  return formula + " office:value-type=\"float\" office:value=\"" + v + "\"><text:p>" + v +
+  return cell + " office:value-type=\"float\" office:value=\"" + v + "\"><text:p>" + v +
          "</text:p></table:table-cell>";
 }
 
-// Parsed tokens of 2*5 and of PRODUCT(2,5), alike in .xls and .xlsb.
-std::string figure_tokens(const FileForm& f) {
-  return xls_ptg_int(2) + xls_ptg_int(5) + (f.computable ? std::string("\x05") : xls_ptg_call(183, 2));
+// Parsed tokens of the formula, .xls (BIFF8) or .xlsb (BIFF12); the Data
+// sheet is the workbook's second.
+std::string figure_tokens(const FileForm& f, bool biff12) {
+  switch (f.fig) {
+    case Fig::Computable:
+    case Fig::Equals: return xls_ptg_int(2) + xls_ptg_int(5) + "\x05";
+    case Fig::Opaque: return xls_ptg_int(2) + xls_ptg_int(5) + xls_ptg_call(183, 2);
+    case Fig::CrossSheet: return (biff12 ? xlsb_ptg_ref3d(1, 0, 0) : xls_ptg_ref3d(1, 0, 0)) + xls_ptg_int(2) + "\x05";
+    case Fig::Lookup: {
+      const std::string wall =
+          biff12 ? std::string("\x17\x04\x00W\0a\0l\0l\0", 11) : xls_ptg_str(u"Wall");
+      const std::string table = biff12 ? xlsb_ptg_area3d(1, 1, 0, 1, 1) : xls_ptg_area3d(1, 1, 0, 1, 1);
+      return wall + table + xls_ptg_int(2) + std::string("\x1D\x00", 2) + xls_ptg_call(102, 4);
+    }
+  }
+  return "";
 }
 
-// The sheet alone in a workbook of the form; texts as texts.
+// The sheet in a workbook of the form, with the Data sheet after it where the
+// formula reads it; texts as texts.
 void write_sheet(const std::filesystem::path& file, const FileForm& f, const std::string& sheet, const Rows& rows) {
   switch (f.format) {
     case Format::Xlsx: {
@@ -97,9 +170,15 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
         }
         data += "</row>";
       }
-      Members members = xlsx_members({{sheet, data}});
+      std::vector<XlsxSheet> sheets = {{sheet, data}};
+      if (reads_data(f)) {
+        sheets.push_back({"Data",
+                          "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row><row r=\"2\"><c r=\"A2\" "
+                          "t=\"inlineStr\"><is><t>Wall</t></is></c><c r=\"B2\"><v>10</v></c></row>"});
+      }
+      Members members = xlsx_members(sheets);
       for (auto& [name, part] : members) {
-        if (name == "xl/workbook.xml" && !f.calculating)
+        if (name == "xl/workbook.xml" && f.mark == Mark::AskCalc)
           part.insert(part.rfind("</workbook>"), "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>");
       }
       write_zip(file, members);
@@ -112,7 +191,15 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
         for (const std::string& text : row) table += ods_cell(text, f);
         table += "</table:table-row>";
       }
-      write_zip(file, ods_members(table + "</table:table>", f.calculating ? "LibreOffice/7.4.7.2$Linux_X86_64" : ""));
+      table += "</table:table>";
+      if (reads_data(f)) {
+        table +=
+            "<table:table table:name=\"Data\"><table:table-row><table:table-cell office:value-type=\"float\" "
+            "office:value=\"5\"/></table:table-row><table:table-row><table:table-cell "
+            "office:value-type=\"string\"><text:p>Wall</text:p></table:table-cell><table:table-cell "
+            "office:value-type=\"float\" office:value=\"10\"/></table:table-row></table:table>";
+      }
+      write_zip(file, ods_members(table, f.mark == Mark::Calculated ? "LibreOffice/7.4.7.2$Linux_X86_64" : ""));
       return;
     }
     case Format::Xls: {
@@ -127,11 +214,22 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
           }
           Biff value;
           value.f64(f.held == Held::Result ? 10 : 0);
-          const std::string result = f.held == Held::TextThatNeverFollows ? xls_flagged_result(0) : value.bytes();
-          cells.push_back(xls_formula(r, c, result, figure_tokens(f), f.calculating ? 0 : 0x0002));
+          const std::string result = f.held == Held::TextThatNeverFollows ? xls_flagged_result(0)
+                                     : f.held == Held::EmptyText          ? xls_flagged_result(3)
+                                                                          : value.bytes();
+          const uint16_t flags = f.mark == Mark::AskCalc || f.mark == Mark::RecalcZero ? 0x0002 : 0;
+          cells.push_back(xls_formula(r, c, result, figure_tokens(f, false), flags));
         }
       }
-      write_xls(file, sheet, cells);
+      std::vector<XlsSheet> sheets = {{sheet, cells}};
+      if (reads_data(f)) {
+        sheets.push_back({"Data", {{0, 0, 5.0}, {1, 0, std::string("Wall")}, {1, 1, 10.0}}});
+      }
+      std::string globals = f.mark == Mark::Calculated ? xls_recalc_id(191029)
+                            : f.mark == Mark::RecalcZero ? xls_recalc_id(0)
+                                                         : std::string();
+      if (reads_data(f)) globals += xls_sheet_references(2);
+      write_xls(file, sheets, globals);
       return;
     }
     case Format::Xlsb: {
@@ -144,10 +242,14 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
           else if (text != kFigure)
             out.emplace_back(text);
           else
-            out.emplace_back(XlsbFormula{f.held == Held::Result ? 10.0 : 0.0, figure_tokens(f)});
+            out.emplace_back(XlsbFormula{f.held == Held::Result ? 10.0 : 0.0, figure_tokens(f, true)});
         }
       }
-      write_xlsb(file, {{sheet, cells}}, {.calc_flags = static_cast<uint16_t>(f.calculating ? 0 : 1)});
+      std::vector<XlsbSheet> sheets = {{sheet, cells}};
+      if (reads_data(f)) sheets.push_back({"Data", {{5.0}, {std::string("Wall"), 10.0}}});
+      write_xlsb(file, sheets,
+                 {.calc_flags = static_cast<uint16_t>(f.mark == Mark::AskCalc ? 1 : 0),
+                  .sheet_references = reads_data(f)});
       return;
     }
   }

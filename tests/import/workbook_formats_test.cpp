@@ -15,6 +15,7 @@
 
 #include "export/workbook_rows.h"
 #include "import/boq_excel.h"
+#include "import/unread_cells.h"
 #include "import/workbook_reader.h"
 #include "repo/dashboard/inputs_upload.h"
 #include "repo/measure/ir_import.h"
@@ -218,7 +219,10 @@ TEST(WorkbookFormats, OneBoqPreviewsTheSameFromEveryProducer) {
   std::vector<std::string> places;
   for (const json& f : want["findings"])
     places.push_back(f["area"].get<std::string>() + ": " + f["text"].get<std::string>());
+  // The amount of the quantity that is no number is stored as 0, where the
+  // product of a text is an error: the stored figure is read, and named.
   EXPECT_EQ(places, (std::vector<std::string>{
+                        "Bill 1 cell F5: " + std::string(kKeptResultsNote),
                         "Bill 1 row 5: Quantity or rate is not a number (\"approx.\", \"45\"); imported as 0.",
                         "Bill 1 (rev A): The sheet is hidden; sheet skipped."}));
 
@@ -249,6 +253,12 @@ TEST(WorkbookFormats, AScriptsUncalculatedAmountsAreComputedAgain) {
   json& approx = want["rowsRead"][3];
   ASSERT_EQ(approx["area"], "Bill 1 row 5");
   approx["amount"] = "#Value";
+  // Nor is that stored 0 there to be named.
+  ASSERT_EQ(want["findings"][0]["area"], "Bill 1 cell F5");
+  want["findings"].erase(0);
+  for (json& read : want["rowsRead"]) {
+    for (json& f : read["findings"]) f = f.get<int>() - 1;
+  }
   EXPECT_EQ(preview_of(kProducers / "boq-script.xlsx"), want);
 }
 
@@ -273,7 +283,7 @@ TEST(WorkbookFormats, AnEmptyStoredValueIsNoStoredValue) {
       {"", "<f>PRODUCT(10,4)</f><v> </v>",
        "table:formula=\"of:=PRODUCT(10;4)\" office:value-type=\"currency\" office:value=\" \"", true, K::Empty,
        K::Empty},
-      {"b", "<f>AND(TRUE())</f><v/>", "table:formula=\"of:=AND(TRUE())\" office:value-type=\"boolean\"", true, K::Empty,
+      {"b", "<f>NOT(TRUE())</f><v/>", "table:formula=\"of:=NOT(TRUE())\" office:value-type=\"boolean\"", true, K::Empty,
        K::Empty},
       {"e", "<f>NA()</f><v></v>", "table:formula=\"of:=TODAY()\" office:value-type=\"date\"", true, K::Empty, K::Empty},
       {"str", "<f>\"\"</f><v></v>", "table:formula=\"of:=&quot;&quot;\" office:value-type=\"string\"", false, K::Text,
@@ -330,7 +340,7 @@ TEST(WorkbookFormats, ErrorsFlagsAndImpossibleNumbersAreNamedByEveryImport) {
   };
   const Case cases[] = {
       {"error cell", "ref.xlsx", " t=\"e\"><v>#REF!</v>", 0, "#Ref", "#REF!"},
-      {"calculated error", "div.xlsx", " t=\"e\"><f>C2/0</f><v>#DIV/0!</v>", 0, "#Div0", "#DIV/0!"},
+      {"calculated error", "div.xlsx", " t=\"e\"><f>1/0</f><v>#DIV/0!</v>", 0, "#Div0", "#DIV/0!"},
       {"flag", "true.xlsx", " t=\"b\"><v>1</v>", 0, "true", "TRUE"},
       {"inf", "inf.xlsx", "><v>inf</v>", 0, "#Num", "#NUM!"},
       {"nan", "nan.xlsx", "><v>nan</v>", 0, "#Num", "#NUM!"},
@@ -341,6 +351,10 @@ TEST(WorkbookFormats, ErrorsFlagsAndImpossibleNumbersAreNamedByEveryImport) {
       {"infinite real", "inf.xlsb", "", inf, "#Num", "#NUM!"},
       {"infinite formula result", "fmla.xlsb", "", -inf, "#Num", "#NUM!"},
       {"INF value", "inf.ods", "office:value-type=\"float\" office:value=\"INF\"", 0, "#Num", "#NUM!"},
+      // A flag a formula gives, stored as 1 with its extended type: a flag as in .xlsx.
+      {"computed flag", "flag.ods",
+       "table:formula=\"of:=TRUE()\" office:value-type=\"float\" office:value=\"1\" calcext:value-type=\"boolean\"", 0,
+       "true", "TRUE"},
   };
   const std::vector<std::string> heads = {"Item", "Description", "Unit", "Qty", "Rate"};
   ScratchDir dir;

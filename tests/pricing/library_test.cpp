@@ -146,7 +146,7 @@ TEST_F(LibraryImportTest, TheHeaderIsFoundByPrefixesBelowTitles) {
       // A heading repeated on a later page is not an entry.
       {std::string("Item"), std::string("Description"), std::string("Unit"), std::string("Rate")},
       {std::string("A7"), std::string("Scientific"), std::string(""), std::string("1e3")},
-      // A flag as its source stores what the spreadsheet shows.
+      // A flag as its source reads as empty text.
       {std::string("A8"), std::string("Flagged"), std::string("m"), 2.0, 9.0, true},
   };
   auto r = import(rows);
@@ -154,7 +154,7 @@ TEST_F(LibraryImportTest, TheHeaderIsFoundByPrefixesBelowTitles) {
   EXPECT_EQ(r.value, 6);
   EXPECT_EQ(entries(),
             "101|Excavation|m3|12505000|Quote;A2|Numeric rate|m2|312|;A3|Text rate|m2|313|;A4|Section "
-            "heading||0|;A7|Scientific||10000000|;A8|Flagged|m|20000|TRUE");
+            "heading||0|;A7|Scientific||10000000|;A8|Flagged|m|20000|");
   EXPECT_EQ(count("SELECT COUNT(*) FROM rate_library WHERE currency = '' AND date IS NULL AND tags = ''"), 6);
 }
 

@@ -254,21 +254,28 @@ inline std::string xls_ptg_call(uint16_t function, uint8_t args) {
   return b.bytes();
 }
 
-// The workbook stream of one sheet. `extra_globals` are records written
-// among the workbook's globals (DATEMODE, FILEPASS, FORMAT, RECALCID, …);
-// `pad` keeps the stream above the compound file's small-stream size.
-inline std::string xls_workbook_stream(const std::string& sheet_name, const std::vector<XlsCell>& cells,
-                                       const std::string& extra_globals = {}, bool pad = true) {
+// The workbook stream of several sheets. `extra_globals` are records written
+// among the workbook's globals (DATEMODE, FILEPASS, FORMAT, RECALCID, the
+// SUPBOOK and EXTERNSHEET of references to other sheets, …); `pad` keeps the
+// stream above the compound file's small-stream size.
+struct XlsSheet {
+  std::string name;
+  std::vector<XlsCell> cells;
+};
+inline std::string xls_workbook_stream(const std::vector<XlsSheet>& sheets, const std::string& extra_globals = {},
+                                       bool pad = true) {
   std::vector<std::string> sst;
-  for (const XlsCell& c : cells) {
-    if (auto* s = std::get_if<std::string>(&c.value)) sst.push_back(*s);
+  for (const XlsSheet& sh : sheets) {
+    for (const XlsCell& c : sh.cells) {
+      if (auto* s = std::get_if<std::string>(&c.value)) sst.push_back(*s);
+    }
   }
   auto bof = [](uint16_t kind) {
     Biff r;
     r.u16(0x0600), r.u16(kind), r.u16(0x0DBB), r.u16(0x07CC), r.u32(0), r.u32(6);
     return r;
   };
-  auto globals = [&](uint32_t sheet_pos) {
+  auto globals = [&](const std::vector<uint32_t>& sheet_pos) {
     Biff g;
     g.record(0x0809, bof(0x0005));
     g.text(extra_globals);
@@ -281,10 +288,13 @@ inline std::string xls_workbook_stream(const std::string& sheet_name, const std:
           xf.u16(0x20C0);
       g.record(0x00E0, xf);
     }
-    Biff sheet;
-    sheet.u32(sheet_pos), sheet.u8(0), sheet.u8(0), sheet.u8(static_cast<uint8_t>(sheet_name.size())), sheet.u8(0),
-        sheet.text(sheet_name);
-    g.record(0x0085, sheet);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      const std::string& sheet_name = sheets[i].name;
+      Biff sheet;
+      sheet.u32(sheet_pos[i]), sheet.u8(0), sheet.u8(0), sheet.u8(static_cast<uint8_t>(sheet_name.size())),
+          sheet.u8(0), sheet.text(sheet_name);
+      g.record(0x0085, sheet);
+    }
     Biff strings;
     strings.u32(static_cast<uint32_t>(sst.size())), strings.u32(static_cast<uint32_t>(sst.size()));
     for (const std::string& s : sst) strings.u16(static_cast<uint16_t>(s.size())), strings.u8(0), strings.text(s);
@@ -297,42 +307,97 @@ inline std::string xls_workbook_stream(const std::string& sheet_name, const std:
     g.record(0x000A, Biff());
     return g;
   };
-  Biff w = globals(0);
-  w = globals(static_cast<uint32_t>(w.bytes().size()));
-  w.record(0x0809, bof(0x0010));
-  uint16_t max_row = 0, max_col = 0;
-  for (const XlsCell& c : cells) max_row = std::max(max_row, c.row), max_col = std::max(max_col, c.col);
-  Biff dim;
-  dim.u32(0), dim.u32(max_row + 1u), dim.u16(0), dim.u16(static_cast<uint16_t>(max_col + 1)), dim.u16(0);
-  w.record(0x0200, dim);
   uint32_t sst_index = 0;
-  for (const XlsCell& c : cells) {
-    if (auto* raw = std::get_if<XlsRecord>(&c.value)) {
-      Biff body;
-      body.text(raw->body);
-      w.record(raw->type, body);
-      continue;
+  auto sheet_stream = [&](const std::vector<XlsCell>& cells) {
+    Biff w;
+    w.record(0x0809, bof(0x0010));
+    uint16_t max_row = 0, max_col = 0;
+    for (const XlsCell& c : cells) max_row = std::max(max_row, c.row), max_col = std::max(max_col, c.col);
+    Biff dim;
+    dim.u32(0), dim.u32(max_row + 1u), dim.u16(0), dim.u16(static_cast<uint16_t>(max_col + 1)), dim.u16(0);
+    w.record(0x0200, dim);
+    for (const XlsCell& c : cells) {
+      if (auto* raw = std::get_if<XlsRecord>(&c.value)) {
+        Biff body;
+        body.text(raw->body);
+        w.record(raw->type, body);
+        continue;
+      }
+      Biff r;
+      r.u16(c.row), r.u16(c.col), r.u16(15);
+      if (std::holds_alternative<std::string>(c.value)) {
+        r.u32(sst_index++);
+        w.record(0x00FD, r);
+      } else if (auto* d = std::get_if<double>(&c.value)) {
+        r.f64(*d);
+        w.record(0x0203, r);
+      } else {
+        r.u32((static_cast<uint32_t>(std::get<int32_t>(c.value)) << 2) | 2u);
+        w.record(0x027E, r);
+      }
     }
-    Biff r;
-    r.u16(c.row), r.u16(c.col), r.u16(15);
-    if (std::holds_alternative<std::string>(c.value)) {
-      r.u32(sst_index++);
-      w.record(0x00FD, r);
-    } else if (auto* d = std::get_if<double>(&c.value)) {
-      r.f64(*d);
-      w.record(0x0203, r);
-    } else {
-      r.u32((static_cast<uint32_t>(std::get<int32_t>(c.value)) << 2) | 2u);
-      w.record(0x027E, r);
-    }
+    w.record(0x000A, Biff());
+    return w.bytes();
+  };
+  std::vector<std::string> parts;
+  for (const XlsSheet& sh : sheets) parts.push_back(sheet_stream(sh.cells));
+  std::vector<uint32_t> pos(sheets.size(), 0);
+  uint32_t at = static_cast<uint32_t>(globals(pos).bytes().size());
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    pos[i] = at;
+    at += static_cast<uint32_t>(parts[i].size());
   }
-  w.record(0x000A, Biff());
-  return w.bytes();
+  std::string out = globals(pos).bytes();
+  for (const std::string& part : parts) out += part;
+  return out;
+}
+inline std::string xls_workbook_stream(const std::string& sheet_name, const std::vector<XlsCell>& cells,
+                                       const std::string& extra_globals = {}, bool pad = true) {
+  return xls_workbook_stream(std::vector<XlsSheet>{{sheet_name, cells}}, extra_globals, pad);
 }
 
+// The SUPBOOK of the workbook's own sheets and an EXTERNSHEET whose entry i
+// names sheet i, for references to other sheets (xls_ptg_ref3d).
+inline std::string xls_sheet_references(uint16_t sheets) {
+  Biff g, book, list;
+  book.u16(sheets), book.u16(0x0401);
+  g.record(0x01AE, book);
+  list.u16(sheets);
+  for (uint16_t i = 0; i < sheets; ++i) list.u16(0), list.u16(i), list.u16(i);
+  g.record(0x0017, list);
+  return g.bytes();
+}
+// A reference to a cell or a range of another sheet, by its EXTERNSHEET entry.
+inline std::string xls_ptg_ref3d(uint16_t sheet, uint16_t row, uint16_t col) {
+  Biff b;
+  b.u8(0x3A), b.u16(sheet), b.u16(row), b.u16(static_cast<uint16_t>(col | 0xC000));
+  return b.bytes();
+}
+inline std::string xls_ptg_area3d(uint16_t sheet, uint16_t r0, uint16_t c0, uint16_t r1, uint16_t c1) {
+  Biff b;
+  b.u8(0x3B), b.u16(sheet), b.u16(r0), b.u16(r1), b.u16(static_cast<uint16_t>(c0 | 0xC000)),
+      b.u16(static_cast<uint16_t>(c1 | 0xC000));
+  return b.bytes();
+}
+// A RECALCID naming the calculation engine (0: none ran, as a writer that
+// asks for the workbook to be calculated on opening writes it).
+inline std::string xls_recalc_id(uint32_t engine) {
+  Biff g, r;
+  r.u32(0x01C1), r.u32(engine);
+  g.record(0x01C1, r);
+  return g.bytes();
+}
+
+inline void write_xls_stream(const std::filesystem::path& file, std::string stream);
 inline void write_xls(const std::filesystem::path& file, const std::string& sheet_name,
                       const std::vector<XlsCell>& cells, const std::string& extra_globals = {}) {
-  std::string stream = xls_workbook_stream(sheet_name, cells, extra_globals);
+  write_xls_stream(file, xls_workbook_stream(sheet_name, cells, extra_globals));
+}
+inline void write_xls(const std::filesystem::path& file, const std::vector<XlsSheet>& sheets,
+                      const std::string& extra_globals = {}) {
+  write_xls_stream(file, xls_workbook_stream(sheets, extra_globals));
+}
+inline void write_xls_stream(const std::filesystem::path& file, std::string stream) {
   // The container below has one allocation-table sector: a longer stream
   // goes in one laid out in full.
   if (stream.size() > 126 * 512) {

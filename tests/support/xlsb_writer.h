@@ -99,7 +99,21 @@ struct XlsbOptions {
   // The calculation properties' flags, written when not 0 (1: calculate
   // every formula when the workbook is opened).
   uint16_t calc_flags = 0;
+  // Whether the workbook lists its own sheets for references to them: a
+  // self-reference and one entry for each sheet, in order.
+  bool sheet_references = false;
 };
+
+// A reference to a cell of another sheet, by its entry in the list.
+inline std::string xlsb_ptg_ref3d(uint16_t sheet, uint32_t row, uint16_t col) {
+  using namespace xlsb;
+  return std::string(1, '\x3A') + u16(sheet) + u32(row) + u16(static_cast<uint16_t>(col | 0xC000));
+}
+inline std::string xlsb_ptg_area3d(uint16_t sheet, uint32_t r0, uint16_t c0, uint32_t r1, uint16_t c1) {
+  using namespace xlsb;
+  return std::string(1, '\x3B') + u16(sheet) + u32(r0) + u32(r1) + u16(static_cast<uint16_t>(c0 | 0xC000)) +
+         u16(static_cast<uint16_t>(c1 | 0xC000));
+}
 
 inline void write_xlsb(const std::filesystem::path& file, const std::vector<XlsbSheet>& sheets,
                        const XlsbOptions& options = {}) {
@@ -181,6 +195,11 @@ inline void write_xlsb(const std::filesystem::path& file, const std::vector<Xlsb
     members.push_back({"xl/worksheets/sheet" + n + ".bin", sheet_part(sheets[i])});
   }
   book += rec(144, "");
+  if (options.sheet_references) {
+    std::string list = u32(static_cast<uint32_t>(sheets.size()));
+    for (uint32_t i = 0; i < sheets.size(); ++i) list += u32(0) + u32(i) + u32(i);
+    book += rec(353, "") + rec(357, "") + rec(362, list) + rec(354, "");
+  }
   if (options.calc_flags) {
     book += rec(157, u32(191029) + u32(1) + u32(100) + f64(0.001) + u32(1) + u16(options.calc_flags));
   }

@@ -565,10 +565,16 @@ TEST_F(TakeoverTest, OneImportOfAProjectRunsAtATime) {
   EXPECT_EQ(counts(imported(path)), "1/1/1/1/0");
 }
 
-TEST_F(TakeoverTest, WorkbookWithoutTheSheetsStoresAnEmptyReport) {
-  const Json s = imported(book({{"How to fill", {{"How to fill"}}}, {"Payments", {{"IPC no."}, {"1"}}}}));
-  EXPECT_EQ(counts(s), "0/0/0/0/0");
-  EXPECT_EQ(reports(), 1);
+// A workbook with none of the template's sheets would take nothing over
+// without a word: it is refused, naming the sheets, and no report is stored.
+TEST_F(TakeoverTest, AWorkbookWithoutTheTemplatesSheetsIsRefusedInWords) {
+  const auto e = import_book(book({{"How to fill", {{"How to fill"}}}, {"Payments", {{"IPC no."}, {"1"}}}}));
+  EXPECT_EQ(kind_of(e), "invalid");
+  EXPECT_EQ(message_of(e),
+            "The workbook has none of the template's sheets (\"IPC valuations\", \"Payment register\", \"Variation "
+            "register\", \"Cost report\" and \"Subcontractor pool\"), so nothing can be taken over. Name the sheets as "
+            "the template does, or fill in the template, and import it again.");
+  EXPECT_EQ(reports(), 0);
 }
 
 TEST_F(TakeoverTest, DatesOfA1904Workbook) {

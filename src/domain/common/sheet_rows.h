@@ -22,6 +22,9 @@ struct SheetRow {
   // The columns, counted as the cells' are, of the formulas saved without
   // their results: what such a cell reads as is not its value.
   std::vector<uint32_t> unread = {};
+  // The columns of the cells that hold a flag (TRUE or FALSE), by column:
+  // an import that reads a flag as empty text tells them by this.
+  std::vector<uint32_t> flags = {};
   uint32_t first_col = 0;  // the sheet column (from 0) that column 0 stands for
 
   // The text in a column; empty when the cell is absent.
@@ -31,6 +34,7 @@ struct SheetRow {
     return it != cells.end() && it->col == col ? it->text : kEmpty;
   }
   bool unread_at(size_t col) const { return std::binary_search(unread.begin(), unread.end(), col); }
+  bool flag_at(size_t col) const { return std::binary_search(flags.begin(), flags.end(), col); }
 };
 
 using SheetRows = std::vector<SheetRow>;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "import/pdf_text.h"
+#include "import/unread_cells.h"
 #include "import/workbook_reader.h"
 #include "util/date.h"
 #include "util/text.h"
@@ -153,14 +154,20 @@ Result<std::string> workbook_text(const std::string& path) {
   if (!book) return CommandError::invalid("Cannot read the workbook: " + book.error().message);
   std::string out;
   const auto names = book->sheet_names();
+  // A formula without its author's result holds no value the assistant may
+  // read as a blank: the workbook is refused naming the cells, as every
+  // import refuses it; so is a sheet that cannot be read.
+  UnreadCells unread;
   for (size_t i = 0; i < names.size(); ++i) {
     auto sheet = book->read_sheet(i);
-    if (!sheet) continue;  // an unreadable sheet is left out
+    if (!sheet) return CommandError::invalid("Cannot read the workbook: " + sheet.error().message);
+    for (const CellPosition& pos : sheet->uncached_formulas) unread.add(names[i], pos);
     // Marked, so an answer drawn from workings or a superseded copy says so.
     out += "\n[sheet " + names[i] + (book->sheet_hidden(i) ? " (hidden in the workbook)" : "") + "]\n";
     append_rows(out, sheet->values, book->date1904());
     if (out.size() > kEnoughBytes) break;
   }
+  if (auto refused = unread.refusal()) return *refused;
   return out;
 }
 

@@ -203,7 +203,10 @@ Result<int32_t> import_rate_library(Connection& conn, const Session& session, co
       const int64_t rate_s = *scaled;
       const std::string code = cell(row, cols->code);
       const std::string unit = cell(row, cols->unit);
-      const std::string source = cols->source ? cell(row, cols->source) : std::string("Imported");
+      // A flag in the source column reads as empty text.
+      const std::string source = !cols->source              ? std::string("Imported")
+                                 : row.flag_at(*cols->source) ? std::string()
+                                                              : cell(row, cols->source);
       // Importing the same list again adds nothing.
       if (!live.insert(entry_key({code, description, unit, std::to_string(rate_s), source})).second) continue;
       CVZ_TRY_STATUS(conn.execute(

@@ -241,6 +241,7 @@ Status import_payments(TakeoverRun& run) {
 namespace {
 
 Status run_sheets(TakeoverRun& run) {
+  CVZ_TRY_STATUS(require_takeover_sheet(run.path));
   CVZ_TRY_STATUS(import_certificates(run));
   CVZ_TRY_STATUS(import_payments(run));
   CVZ_TRY_STATUS(import_variations(run));

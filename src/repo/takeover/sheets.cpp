@@ -143,6 +143,24 @@ std::string takeover_cell_text(const CellValue& cell, bool date1904) {
   return "";
 }
 
+Status require_takeover_sheet(const std::filesystem::path& path) {
+  auto opened = WorkbookReader::open(path);
+  if (!opened) return CommandError::invalid("Cannot read the workbook: " + command_error_message(opened.error()));
+  for (const std::string& name : opened->sheet_names()) {
+    for (const TakeoverSheet& sheet : TAKEOVER_SHEETS) {
+      if (ascii_lower_equal(trim_ws(name), sheet.name)) return {};
+    }
+  }
+  std::string names;
+  for (size_t i = 0; i < TAKEOVER_SHEETS.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == TAKEOVER_SHEETS.size() ? " and " : ", ";
+    names += "\"" + std::string(TAKEOVER_SHEETS[i].name) + "\"";
+  }
+  return CommandError::invalid("The workbook has none of the template's sheets (" + names +
+                               "), so nothing can be taken over. Name the sheets as the template does, or fill in "
+                               "the template, and import it again.");
+}
+
 Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,
                                          std::vector<ImportFinding>* findings, ImportBudget* budget) {
   auto opened = WorkbookReader::open(path, budget);

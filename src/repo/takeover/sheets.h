@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "import/import_preview.h"
+#include "util/result.h"
 #include "import/workbook_reader.h"
 #include "util/error.h"
 #include "util/result.h"
@@ -72,6 +73,9 @@ struct TakeoverRows {
 // bound column refuses the sheet, and so the takeover, naming every such
 // cell (UnreadCells). A hidden sheet, and each such cell outside the rows'
 // bound cells (a heading, say), become a finding in `findings`, when given.
+// Refuses, in words that name them, a workbook that holds none of the
+// template's sheets: it would take nothing over without a word.
+Status require_takeover_sheet(const std::filesystem::path& path);
 // The cells read, the rows and the findings are charged to `budget` (the
 // run's, across its sheets) or to the reading's own; past it, its refusal.
 Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, const TakeoverSheet& sheet,

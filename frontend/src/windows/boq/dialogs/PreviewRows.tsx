@@ -3,7 +3,7 @@
 // amount that does not match is seen before anything is saved.
 import { useState } from "react";
 import type { ImportPreview } from "../../../generated/bindings";
-import { formatNumber } from "../../../lib/decimalText";
+import { formatNumber, money } from "../../../lib/decimalText";
 import { previewRowLines } from "./previewRows";
 import "./dialogs.css";
 
@@ -42,13 +42,13 @@ export function PreviewRows(props: { preview: ImportPreview }) {
                 <tr key={i} data-ref={l.ref} className={l.findings.some((f) => f.severity === "warning") ? "bd-warning" : undefined}>
                   <td className="muted">{l.area}</td>
                   <td className="mono">{l.ref}</td>
-                  <td className="wrap bd-rows-text">{l.description}</td>
+                  <td className="wrap bd-rows-text bd-rows-description">{l.description}</td>
                   <td>{l.unit}</td>
                   <td className="num mono">{figure(l.qty)}</td>
                   <td className="num mono">{figure(l.rate)}</td>
-                  <td className="num mono">{l.amount}</td>
+                  <td className="num mono">{money(l.amount)}</td>
                   <td>{l.kind}</td>
-                  <td className="wrap bd-rows-text" data-testid="row-findings">
+                  <td className="wrap bd-rows-text bd-rows-findings" data-testid="row-findings">
                     {l.findings.map((f, k) => (
                       <div key={k}>{`${f.text} ${f.fix}`}</div>
                     ))}
