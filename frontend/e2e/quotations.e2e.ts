@@ -154,5 +154,16 @@ describe("quotation comparison", () => {
     await p.getByTestId("boq-grid").waitFor();
     await p.getByRole("button", { name: "Undo" }).click();
     await expect.poll(rates).toEqual(["1", "1"]);
+
+    // A line whose item was deleted since is gone past and named; the other adopts.
+    const formworkItem = (await ok<{ items: { id: number; ref: string }[] }>("load_boq", { projectId })).items.find((i) => i.ref === "1.2")!;
+    await ok("delete_boq_items", { projectId, version: await ok<number>("project_version_of", { projectId }), ids: [formworkItem.id] });
+    await openWindow(p, "quotations");
+    await p.getByRole("button", { name: "Adopt rates…" }).click();
+    await adopt.getByLabel("Supplier").selectOption({ label: "A" });
+    await adopt.getByLabel("Markup").fill("10");
+    await adopt.getByRole("button", { name: "Adopt rates" }).click();
+    await expect.poll(() => p.getByTestId("adopt-done").textContent()).toBe("1 BoQ rate written. Not adopted, the item deleted from the BoQ: 1.2 (deleted).");
+    expect(await rates()).toEqual(["5.5"]);
   });
 });

@@ -298,12 +298,11 @@ TEST_F(QuoteTest, AdoptionWritesTheSuppliersRatesWithTheMarkupAsOneUndoableEdit)
   EXPECT_EQ(asked.value.dump(), R"([{"itemId":)" + std::to_string(i1) + R"(,"field":"rate","value":"1000"}])");
   const auto past = adopt(package, a, "0");
   ASSERT_TRUE(is_ok(past)) << message_of(past);
-  EXPECT_EQ(past.value.dump(), R"({"adopted":1,"skipped":["1.2 (deleted)"]
-})");
+  EXPECT_EQ(past.value.dump(), R"j({"adopted":1,"skipped":["1.2 (deleted)"]})j");
   EXPECT_EQ(rates(), "10000000,86250");
-EXPECT_EQ(version(), now + 2);
-EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'quote_package' ORDER BY id DESC LIMIT 1"),
-          R"({"items":1,"supplier":)" + std::to_string(a) + "}");
+  EXPECT_EQ(version(), now + 2);
+  EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'quote_package' ORDER BY id DESC LIMIT 1"),
+            R"({"items":1,"supplier":)" + std::to_string(a) + "}");
 }
 
 TEST_F(QuoteTest, RecordsThatDoNotFitAreRefusedBeforeTheBody) {
