@@ -41,15 +41,17 @@ describe("a new user's second month", () => {
 
     // Ctrl K: each word finds its window or action.
     const results = p.getByTestId("command-results").locator(".cmdline-title");
+    // Ctrl K selects what the line holds, so each try types the words afresh
+    // (a window settling after a dialog may still take the focus once).
     const search = async (words: string) => {
       await expect
         .poll(async () => {
           await p.keyboard.press("Control+k");
-          return p.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+          await p.keyboard.type(words);
+          const focused = await p.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+          return focused === "Command line" && (await results.count()) > 0;
         })
-        .toBe("Command line");
-      await p.keyboard.type(words);
-      await results.first().waitFor();
+        .toBe(true);
       return results.allTextContents();
     };
     const finds: [string, string[]][] = [
@@ -144,5 +146,30 @@ describe("a new user's second month", () => {
     await expect.poll(() => details.textContent()).toContain("Administrator");
     expect(await details.textContent()).not.toMatch(/Roles\s*admin/);
     await snap(p, "newuser-05-details");
+
+    // The actions the command line finds are carried out: a payment offered
+    // on the certificate with something outstanding, the BoQ import's file
+    // step, the lock.
+    const choose = async (words: string) => {
+      await search(words);
+      await p.keyboard.press("Enter");
+    };
+    await choose("record payment");
+    const pay = p.getByTestId("payment-dialog");
+    await expect.poll(() => pay.locator(".dialog-head").textContent()).toBe("Record payment — application 1");
+    await pay.getByRole("button", { name: "Cancel" }).click();
+    // The dialog gives the focus back as it goes: only then is Ctrl K pressed.
+    await pay.waitFor({ state: "detached" });
+    await choose("import boq");
+    const files = p.getByTestId("file-browser");
+    await files.waitFor();
+    await files.getByRole("button", { name: "Cancel" }).click();
+    await files.waitFor({ state: "detached" });
+    await p.locator('[data-testid="active-window"][data-key="boq"]').waitFor();
+    await choose("lock");
+    const lock = p.getByTestId("lock-screen");
+    await lock.getByLabel("Password").fill(admin.password);
+    await lock.getByRole("button", { name: "Unlock" }).click();
+    await lock.waitFor({ state: "detached" });
   });
 });

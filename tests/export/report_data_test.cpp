@@ -68,20 +68,20 @@ TEST(ReportData, HeaderTextsAndAuthor) {
 }
 
 TEST(ReportData, CellsArePrintedByTheirColumnKind) {
-  ReportTable t = make_report_table({{"Ref", ReportColKind::Text},
-                                     {"Amount", ReportColKind::Money},
-                                     {"Qty", ReportColKind::Number},
-                                     {"Pct", ReportColKind::Pct},
-                                     {"Date", ReportColKind::Date}},
-                                    {{"A", "1234.5", "1234.125", "12.5", "2025-01-31", "extra"},
-                                     {"B", "x", "", ""},
-                                     {"C", "0", "0", "3400"}});
+  ReportTable t = make_report_table(
+      {{"Ref", ReportColKind::Text},
+       {"Amount", ReportColKind::Money},
+       {"Qty", ReportColKind::Number},
+       {"Pct", ReportColKind::Pct},
+       {"Date", ReportColKind::Date}},
+      {{"A", "1234.5", "1234.125", "12.5", "2025-01-31", "extra"}, {"B", "x", "", ""}, {"C", "0", "0", "3400"}});
   t.strong = {0, 3};
   t.total = std::vector<std::string>{"Total", "-1000", "", ""};
   const Json table = build_report_data(doc_with({t}), default_page_setup(), std::nullopt)["doc"]["blocks"][0];
   EXPECT_EQ(table["align"].dump(), R"(["start","end","end","end","start"])");
-  EXPECT_EQ(table["rows"].dump(),
-            R"([["A","1,234.50","1,234.125","12.5 %","2025-01-31","extra"],["B","x","",""],["C","0.00","0","3,400 %"]])");
+  EXPECT_EQ(
+      table["rows"].dump(),
+      R"([["A","1,234.50","1,234.125","12.5 %","2025-01-31","extra"],["B","x","",""],["C","0.00","0","3,400 %"]])");
   EXPECT_EQ(table["total"].dump(), R"(["Total","-1,000.00","",""])");
   EXPECT_EQ(table["strong"].dump(), "[0,3]");
 }

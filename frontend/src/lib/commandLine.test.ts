@@ -105,6 +105,11 @@ describe("matchCommands", () => {
         catalogue.filter((m) => m.key !== "ipc_calendar"),
       ),
     ).toEqual([]);
-    expect(shown("record", catalogue.filter((m) => m.key !== "payment_applications"))).toEqual([]);
+    expect(
+      shown(
+        "record",
+        catalogue.filter((m) => m.key !== "payment_applications"),
+      ),
+    ).toEqual([]);
   });
 });

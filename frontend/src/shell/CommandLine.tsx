@@ -29,6 +29,10 @@ export function CommandLine(props: {
     if (props.focusSignal) {
       input.current?.focus();
       input.current?.select();
+      // The line may already hold the focus without having seen it come (a
+      // dialog gave it back while the page under it was still inert): the
+      // list must show all the same.
+      if (document.activeElement === input.current) setFocused(true);
     }
   }, [props.focusSignal]);
   useEffect(() => setHi(0), [query]);

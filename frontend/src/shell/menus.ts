@@ -48,7 +48,7 @@ export const WINDOW_WORDS: WindowWords = {
   payment_applications: ["certificate", "interim payment", "valuation", "application for payment"],
   payment_log: ["payments received", "certificate status", "paid"],
   ipc_calendar: ["certificate dates", "due dates", "cut-off"],
-  boq: ["bill of quantities", "items", "import boq"],
+  boq: ["bill of quantities", "items"],
   takeover: ["import", "past certificates", "takeover"],
   project_from_documents: ["import contract", "new project"],
   projects: ["new project", "open project"],

@@ -101,13 +101,14 @@ std::vector<Tile> build_tiles(const Figures& f, bool single_project) {
            std::nullopt};
   if (f.cpi && *f.cpi < Decimal(1)) cpi.level = AlertLevel::Warn;
   t.push_back(std::move(cpi));
-  Tile time{"time",
-            "Time elapsed / value",
-            fill_text("{} / {} %", f.time_pct ? percent_number(*f.time_pct) : en_dash_text(), percent_number(f.value_pct)),
-            TileKind::Pct,
-            std::nullopt,
-            WindowKey::Curves,
-            std::nullopt};
+  Tile time{
+      "time",
+      "Time elapsed / value",
+      fill_text("{} / {} %", f.time_pct ? percent_number(*f.time_pct) : en_dash_text(), percent_number(f.value_pct)),
+      TileKind::Pct,
+      std::nullopt,
+      WindowKey::Curves,
+      std::nullopt};
   if (behind_time(f)) time.level = AlertLevel::Warn;
   t.push_back(std::move(time));
   t.push_back(money_tile("afc", "Anticipated final contract", f.anticipated_final,
