@@ -60,10 +60,12 @@ struct Options {
 
 // A port is digits only: strtol would also take leading blanks and a sign.
 bool read_port(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5) return false;
+  if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
-  const int p = std::stoi(text);
+  const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+  if (digits.size() > 5) return false;
+  const int p = std::stoi(digits);
   if (p < 1 || p > 65535) return false;
   port = p;
   return true;
