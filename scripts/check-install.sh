@@ -67,7 +67,7 @@ hardened() {
 # folder of the machine that built it.
 symbols_file() {
   local file="$1" sections plain="$work/plain.debug"
-  sections="$(readelf --section-headers --wide "$file")"
+  sections="$(readelf --section-headers --wide "$file" 2>/dev/null)"
   grep -q '\.debug_info' <<<"$sections" || return 0
   grep -E '\.debug_info ' <<<"$sections" | grep -qE ' [A-Z]*C[A-Z]* +[0-9]+ +[0-9]+ +[0-9]+$' ||
     fail "$file keeps its debug information uncompressed"
