@@ -132,10 +132,10 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
 }
 
 // SIGINT, SIGTERM and SIGHUP (the terminal closed, the session lost) end the
-// program as quitting does. A handler only notes
-// the signal in a pipe; a thread of its own reads it and closes. (Blocking the
-// signals would not do: a library starts a thread of its own before main, and
-// a signal that reached it would end the program with the workspace open.)
+// program as quitting does. A handler only notes the signal in a pipe; a
+// thread of its own reads it and closes. (Blocking the signals would not do:
+// a library starts a thread of its own before main, and a signal that
+// reached it would end the program with the workspace open.)
 int g_stop_pipe[2] = {-1, -1};
 
 // A write to a reader that has gone fails instead of ending the program
