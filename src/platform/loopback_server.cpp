@@ -127,12 +127,12 @@ class ConnectionThreads : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
-// What a connection may hold before it has shown the token: its request's
-// headers must all have come within kHeaderTime of the first wait for them
-// (the library's read timeout starts again with every byte, so one byte a
-// second held a worker for ever), and no more than kMaxWaiting connections
-// wait so; a further one closes the one that has waited longest. An ordinary
-// client sends its headers at once and is never the oldest for long.
+// What a connection may hold: a request's headers must all have come within
+// kHeaderTime of the first wait for them (the library's read timeout starts
+// again with every byte, so one byte a second held a worker for ever), and
+// no more than kMaxWaiting connections wait without having shown the token;
+// a further one closes the one that has waited longest. An ordinary client
+// sends its headers at once and is never the oldest for long.
 constexpr auto kHeaderTime = std::chrono::seconds(5);
 constexpr size_t kMaxWaiting = 64;
 // A body refused part-way is drained, not left unread: closing a socket with
