@@ -56,18 +56,18 @@ hardened() {
   for path in "$PWD" "$BUILD_DIR"; do
     grep -qaF "$path" "$program" && fail "$program names $path, a folder of the machine that built it"
   done
-  # It exports only what its libraries call back (none of its own functions,
-  # main among them, for a debugger to find without the symbols).
-  exported="$(nm --dynamic --defined-only "$program" | awk '{print $3}' | grep -cv '^\(_IO_stdin_used\|__[a-z_]*\|_[A-Za-z_]*start\|_end\|_edata\|_init\|_fini\)$' || true)"
-  [ "$exported" -le 20 ] || fail "$program exports $exported symbols of its own (--export-dynamic?)"
-  nm --dynamic --defined-only "$program" | grep -qw main && fail "$program exports main"
+  # It exports only what the libraries it links share with it (a library's
+  # template instances, its type data), none of its own functions: not main,
+  # nothing of Corvane's, which a debugger would find without the symbols.
+  exported="$(nm --dynamic --defined-only --demangle "$program")"
+  grep -qE ' (main|corvane::.*)$' <<<"$exported" && fail "$program exports its own functions (--export-dynamic?)"
   return 0
 }
 # A symbols file: its debug sections compressed and, read uncompressed, no
 # folder of the machine that built it.
 symbols_file() {
   local file="$1" sections plain="$work/plain.debug"
-  sections="$(readelf --section-headers --wide "$file")"
+  sections="$(readelf --section-headers --wide "$file" 2>/dev/null)"
   grep -q '\.debug_info' <<<"$sections" || return 0
   grep -E '\.debug_info ' <<<"$sections" | grep -qE ' [A-Z]*C[A-Z]* +[0-9]+ +[0-9]+ +[0-9]+$' ||
     fail "$file keeps its debug information uncompressed"

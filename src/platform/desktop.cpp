@@ -696,7 +696,13 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   }
   install_logging(log_folder(), false);
   if (guard && !guard->notice().empty()) spdlog::warn("{}", guard->notice());
-  if (guard && !guard->refusal().empty()) say_on_stderr(spdlog::level::warn, guard->refusal());
+  if (guard && !guard->refusal().empty()) {
+    say_on_stderr(spdlog::level::warn, guard->refusal());
+    // Without the guard a later launch opens a window of its own; the user
+    // who launched from a menu sees no terminal, so the desktop says why.
+    notify_desktop("Corvane cannot tell whether it is already running",
+                   guard->refusal() + " A later launch opens a window of its own.");
+  }
 
   if (!gtk_init_check(nullptr, nullptr)) {
     say_on_stderr(spdlog::level::critical, "error while building Corvane: the display could not be opened");
@@ -707,11 +713,6 @@ int run_desktop(const std::vector<std::string>& files, const std::vector<std::st
   g_unix_signal_add(SIGTERM, on_quit_signal, nullptr);
   g_unix_signal_add(SIGINT, on_quit_signal, nullptr);
   g_unix_signal_add(SIGHUP, on_quit_signal, nullptr);
-  // Without the guard a later launch opens a window of its own; the user
-  // who launched from a menu sees no terminal, so the desktop says why.
-  if (guard && !guard->refusal().empty())
-    notify_desktop("Corvane cannot tell whether it is already running",
-                   guard->refusal() + " Each launch opens a window of its own until this is put right.");
   auto shell_config = config_folder();
   if (!shell_config) {
     say_on_stderr(spdlog::level::critical, "Corvane could not start: the configuration folder could not be resolved");

@@ -127,12 +127,12 @@ class ConnectionThreads : public httplib::TaskQueue {
   bool stopping_ = false;
 };
 
-// What a connection may hold before it has shown the token: its request's
-// headers must all have come within kHeaderTime of the first wait for them
-// (the library's read timeout starts again with every byte, so one byte a
-// second held a worker for ever), and no more than kMaxWaiting connections
-// wait so; a further one closes the one that has waited longest. An ordinary
-// client sends its headers at once and is never the oldest for long.
+// What a connection may hold: a request's headers must all have come within
+// kHeaderTime of the first wait for them (the library's read timeout starts
+// again with every byte, so one byte a second held a worker for ever), and
+// no more than kMaxWaiting connections wait without having shown the token;
+// a further one closes the one that has waited longest. An ordinary client
+// sends its headers at once and is never the oldest for long.
 constexpr auto kHeaderTime = std::chrono::seconds(5);
 constexpr size_t kMaxWaiting = 64;
 // A body refused part-way is drained, not left unread: closing a socket with
@@ -145,8 +145,9 @@ struct ClientConnection {
   socket_t sock = INVALID_SOCKET;
   Steady::time_point header_deadline{};
   bool reading_headers = true;
-  bool waiting = false;    // in the server's list of those without a token
-  bool body_left = false;  // answered before its body was read whole
+  bool headers_late = false;  // their deadline passed before they were whole
+  bool waiting = false;       // in the server's list of those without a token
+  bool body_left = false;     // answered before its body was read whole
 };
 
 // The connection served on this thread, for the handlers the library calls on it.
@@ -155,7 +156,8 @@ thread_local ClientConnection* t_connection = nullptr;
 // Waits for `events` on `sock` up to `timeout`; true when they came.
 bool wait_on_socket(socket_t sock, short events, Steady::duration timeout) {
   pollfd p{sock, events, 0};
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
+  // Rounded up: a wait for a deadline ends at it, not just before.
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
   if (left < 0) left = 0;
   for (;;) {
     const int n = ::poll(&p, 1, static_cast<int>(left));
@@ -187,13 +189,12 @@ class BoundedStream : public httplib::Stream {
       : conn_(conn), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
 
   bool is_readable() const override {
-    Steady::duration wait = read_timeout_;
-    if (conn_.reading_headers) {
-      const auto left = conn_.header_deadline - Steady::now();
-      if (left <= Steady::duration::zero()) return false;
-      wait = std::min(wait, left);
-    }
-    return wait_on_socket(conn_.sock, POLLIN, wait);
+    if (!conn_.reading_headers) return wait_on_socket(conn_.sock, POLLIN, read_timeout_);
+    const auto left = conn_.header_deadline - Steady::now();
+    if (left > Steady::duration::zero() && wait_on_socket(conn_.sock, POLLIN, std::min(read_timeout_, left)))
+      return true;
+    if (Steady::now() >= conn_.header_deadline) conn_.headers_late = true;
+    return false;
   }
   bool is_writable() const override {
     if (!wait_on_socket(conn_.sock, POLLOUT, write_timeout_)) return false;
@@ -291,7 +292,9 @@ class BoundedServer : public httplib::Server {
       conn.header_deadline = Steady::now() + kHeaderTime;
       bool closed = false;
       ret = process_request(stream, count == 1, closed, nullptr);
-      if (!ret || closed || conn.body_left) break;
+      // Headers cut off by their deadline were answered 400; what follows
+      // on the connection is no request.
+      if (!ret || closed || conn.body_left || conn.headers_late) break;
     }
     leave_line(conn);
     t_connection = nullptr;

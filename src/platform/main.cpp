@@ -60,10 +60,12 @@ struct Options {
 
 // A port is digits only: strtol would also take leading blanks and a sign.
 bool read_port(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5) return false;
+  if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
-  const int p = std::stoi(text);
+  const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+  if (digits.size() > 5) return false;
+  const int p = std::stoi(digits);
   if (p < 1 || p > 65535) return false;
   port = p;
   return true;
@@ -130,10 +132,10 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
 }
 
 // SIGINT, SIGTERM and SIGHUP (the terminal closed, the session lost) end the
-// program as quitting does. A handler only notes
-// the signal in a pipe; a thread of its own reads it and closes. (Blocking the
-// signals would not do: a library starts a thread of its own before main, and
-// a signal that reached it would end the program with the workspace open.)
+// program as quitting does. A handler only notes the signal in a pipe; a
+// thread of its own reads it and closes. (Blocking the signals would not do:
+// a library starts a thread of its own before main, and a signal that
+// reached it would end the program with the workspace open.)
 int g_stop_pipe[2] = {-1, -1};
 
 // A write to a reader that has gone fails instead of ending the program

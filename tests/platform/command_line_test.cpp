@@ -142,7 +142,7 @@ TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
     SCOPED_TRACE(named + (c.out_file.empty() ? "" : " > " + c.out_file));
     const auto got = launch_apart(home, c.args, c.out_file);
     EXPECT_EQ(got.code, c.code) << got.out << got.err;
-    if (c.code == 0 && !c.out.empty() && c.args.back() != "--version") {
+    if (c.out == help_start) {
       EXPECT_EQ(got.out.rfind(c.out, 0), 0u) << got.out;
       for (const char* option : {"--serve", "--port N", "--stdio", "-h, --help", "--version"})
         EXPECT_NE(got.out.find("  " + std::string(option) + " "), std::string::npos) << option;

@@ -178,6 +178,31 @@ TEST(Loopback, ARuntimeFolderOfAnotherUserIsRefusedAndTheProgramRunsOnItsOwn) {
   EXPECT_TRUE(fs::is_empty(planted));
 }
 
+// A window launch that finds its folder refused runs without the guard, so a
+// later launch would open a second window: it says so on standard error and
+// in a desktop notification, not in the log alone.
+TEST(WindowLaunch, ARefusedRuntimeFolderIsSaidOnTheTerminalAndTheDesktop) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
+  auto home = fresh_dir("planted_window");
+  const fs::path planted = home / "run" / "corvane";
+  fs::create_directories(planted);
+  fs::permissions(planted, fs::perms::owner_all, fs::perm_options::replace);
+  ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+  testing::MonitoredBus desktop;
+  ASSERT_EQ(desktop.start(home / "bus", "interface='org.freedesktop.Notifications'"), "");
+
+  // No display can be opened here: the launch ends there, having told both.
+  const std::string refusal =
+      "The folder " + planted.string() + " is not used to find a running Corvane: it belongs to another user.";
+  auto launch = testing::run_second_launch(home, home, {}, {{"DBUS_SESSION_BUS_ADDRESS", desktop.address()}});
+  EXPECT_EQ(launch.code, 1) << launch.output;
+  EXPECT_NE(launch.output.find(refusal), std::string::npos) << launch.output;
+  const std::string notified = desktop.seen_with("a window of its own.\"");
+  EXPECT_NE(notified.find("string \"Corvane cannot tell whether it is already running\""), std::string::npos)
+      << notified;
+  EXPECT_NE(notified.find(refusal), std::string::npos) << notified;
+}
+
 // A folder deep enough that its socket's path would not fit a socket's
 // address: the guard takes the user's folder in the temporary folder instead
 // and says so, and a later launch finds the running one there.
