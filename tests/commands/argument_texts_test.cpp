@@ -50,6 +50,9 @@ std::string bound_words(const TextRule& rule, const std::string& label) {
 std::vector<Probe> probes_of(const ArgText& t) {
   const std::string label = t.rule.label ? t.rule.label : text_label(t.key);
   const std::string control = label + " contains a control character.";
+  // A member its command does not use is taken as sent, whatever it holds.
+  if (t.rule.kind == TextKind::Ignored)
+    return {{"an unknown code with control characters", "bogus\x1b\n", ""}, {"a long text", std::string(300, 'x'), ""}};
   if (t.rule.kind == TextKind::Choose) {
     // A code of a list read by the enumeration's own reader is rejected by
     // it; one kept as text is refused in its field's words.

@@ -46,7 +46,7 @@ void add_import_commands(std::vector<CommandSpec>& t) {
                                             "Imports a running project's history from a takeover workbook."));
   t.push_back(command<&cmd_latest_import_report>(
       "latest_import_report", Gate::Session,
-      "The last import report stored with the project, of any kind or of the kind asked for."));
+      "The last import report stored with the project, of any kind or of the kind asked for.").reading());
 }
 
 }  // namespace corvane

@@ -72,11 +72,11 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
                                const std::string& value) {
   switch (spec.cell) {
     case Cell::Text: {
-      CVZ_TRY_ASSIGN(std::string text, check_text_length(value, spec.max_chars, spec.label));
       // Find and replace, workbook updates and adoptions write through here
-      // too, with texts the command's own argument check never saw.
-      if (!spec.line_label.empty()) CVZ_TRY_STATUS(check_one_line(text, spec.line_label));
-      return CellValue(spec.trim ? trim_ws_copy(text) : std::move(text));
+      // too, with texts the command's own argument check never saw: each
+      // column holds to its declared rule whichever road brings the text.
+      if (auto refused = text_refusal(value, item_cell_rule(spec.key), spec.key)) return std::move(*refused);
+      return CellValue(spec.trim ? trim_ws_copy(value) : value);
     }
     case Cell::Number: {
       CVZ_TRY_ASSIGN(int64_t scaled, scaled_number(value, spec));
@@ -348,13 +348,6 @@ Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_
   if (!written) return build_boq_patch(conn, session.user_id, project_id, {}, false, std::nullopt);
   return patch_after_items_write(conn, session.user_id, project_id, written->write, written->write.changed, false,
                                  written->version);
-}
-
-std::vector<ItemTextLimit> item_text_limits() {
-  std::vector<ItemTextLimit> out;
-  for (const auto& spec : kColumns)
-    if (spec.cell == Cell::Text && spec.max_chars != 0) out.push_back({spec.column, spec.max_chars, spec.label});
-  return out;
 }
 
 Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "repo/files/cvz_loader.h"
+#include "util/text_rule.h"
 
 namespace corvane {
 
@@ -28,8 +29,9 @@ struct FileColumn {
     Undeclared
   } kind = Kind::Plain;
   std::string ref;       // the referenced table of ToSelf, ToOther and Undeclared
-  size_t max_chars = 0;  // a text longer than this is cut (0: no limit)
-  std::string label;     // of the column in messages, with max_chars
+  // The rule its record declares for a text (util/text_rule.h): a text
+  // breaking it is mended to it, with a warning; none where none is declared.
+  const TextRule* rule = nullptr;
 };
 
 struct TablePlan {

@@ -83,7 +83,8 @@ Result<int32_t> upsert_quote_package(Connection& conn, const Session& session, i
           *input.id, name, input.notes, input.status, input.recommended, now));
       return *input.id;
     }
-    // A new package has no suppliers yet, so nothing can be recommended.
+    // A new package has no suppliers yet, so no supplier can be recommended.
+    if (input.recommended) return CommandError::not_found("Supplier not found.");
     CVZ_TRY_STATUS(
         conn.execute("INSERT INTO quote_packages (uuid, project_id, name, notes, status, created_at, updated_at) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
