@@ -66,8 +66,12 @@ std::optional<CommandError> text_refusal(std::string_view text, const TextRule& 
   // A secret is never looked into: what it holds is for its check alone.
   if (rule.kind == TextKind::Secret) return too_long(text);
   const bool path = rule.kind == TextKind::Path;
-  if (!path && text.find('\0') != std::string_view::npos)
-    return CommandError::invalid(label_for(rule, key) + " contains a NUL character.");
+  // The system reads a path only up to a NUL, which names another file: every
+  // road that takes a path refuses it in the one sentence, before any reader
+  // opens it or any job starts.
+  if (text.find('\0') != std::string_view::npos)
+    return CommandError::invalid(path ? std::string("The path contains a NUL character.")
+                                      : label_for(rule, key) + " contains a NUL character.");
   // White space around a line is trimmed by its command, tabs and line breaks
   // included; only what would be stored is looked at, and counted.
   const bool trimmed = rule.kind != TextKind::AsSent && rule.kind != TextKind::Note;

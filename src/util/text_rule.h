@@ -10,8 +10,8 @@
 // control character, U+2028 and U+2029 included, counted after trimming as it
 // is stored trimmed); a line stored as sent (AsSent, its edges looked at
 // too); a description or a note (Note: line breaks and tabs allowed); a path
-// (Path: no control character, the system's length; a NUL is left to the path
-// readers, which refuse it in their own words); a secret (Secret: bounded,
+// (Path: no control character, the system's length; a NUL refused as "The
+// path contains a NUL character.", the words of every road that takes a path); a secret (Secret: bounded,
 // never looked into or quoted back); and a code of a list kept as text
 // (Choose: a text outside the list is refused in the given words; ByBody:
 // its command refuses it in words of its own, in the order of its checks,

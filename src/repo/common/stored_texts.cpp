@@ -48,7 +48,7 @@ void add_record(std::vector<StoredText>& out, std::string_view table) {
       const std::string column = column_of_key(key);
       for (const auto& s : out)
         if (s.table == table && s.column == column) return;  // the first record to declare it holds
-      out.push_back({std::string(table), column, r});
+      out.push_back({std::string(table), column, std::string(key), r});
     }
   });
 }
@@ -57,7 +57,7 @@ std::vector<StoredText> gather() {
   std::vector<StoredText> out;
   // An item's columns are named apart from its keys where they differ.
   for (const char* key : {"ref", "unit", "section", "description", "remarks", "activityCode"})
-    out.push_back({"boq_items", column_of_key(key), item_cell_rule(key)});
+    out.push_back({"boq_items", column_of_key(key), key, item_cell_rule(key)});
   add_record<BillInput>(out, "bills");
   add_record<ProjectInput>(out, "projects");
   add_record<Terms>(out, "contracts");
@@ -76,9 +76,9 @@ const std::vector<StoredText>& stored_texts() {
   return kTexts;
 }
 
-const TextRule* stored_text_rule(std::string_view table, std::string_view column) {
+const StoredText* stored_text(std::string_view table, std::string_view column) {
   for (const auto& s : stored_texts())
-    if (s.table == table && s.column == column) return &s.rule;
+    if (s.table == table && s.column == column) return &s;
   return nullptr;
 }
 

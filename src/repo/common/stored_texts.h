@@ -16,13 +16,16 @@ namespace corvane {
 struct StoredText {
   std::string table;
   std::string column;
+  std::string key;  // of the field in its record, which names it in messages
   TextRule rule;
+  // The words naming the field, as the argument reader names it.
+  std::string label() const { return rule.label ? std::string(rule.label) : text_label(key); }
 };
 
 // Every declared text column, table by table.
 const std::vector<StoredText>& stored_texts();
 
-// The rule of a column, or none where no record declares it.
-const TextRule* stored_text_rule(std::string_view table, std::string_view column);
+// The declared text of a column, or none where no record declares it.
+const StoredText* stored_text(std::string_view table, std::string_view column);
 
 }  // namespace corvane

@@ -30,10 +30,11 @@ std::string text_or(const TableData& project, std::string_view column, std::stri
 std::string project_text(const TableData& project, std::string_view column, std::string fallback, bool mend,
                          std::vector<std::string>& warnings) {
   std::string text = text_or(project, column, std::move(fallback));
-  const TextRule* rule = stored_text_rule("projects", column);
-  if (!mend || rule == nullptr || !text_refusal(text, *rule, column)) return text;
+  const StoredText* declared = stored_text("projects", column);
+  if (!mend || declared == nullptr || !text_refusal(text, declared->rule, declared->key)) return text;
+  const TextRule* rule = &declared->rule;
   MendedText mended = mend_text(text, *rule);
-  const std::string field = rule->label ? std::string(rule->label) : text_label(column);
+  const std::string field = declared->label();
   if (mended.removed) warnings.push_back(field + " of the project held control characters, which were taken out.");
   if (mended.cut) warnings.push_back(field + " of the project was cut to " + std::to_string(rule->max) + " characters.");
   return std::move(mended.text);
@@ -145,8 +146,8 @@ Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path) {
   // A file's texts are shown as a command would have stored them.
   const auto shown = [&](const char* column) {
     const std::string text = project_cell_text(snap.project, column);
-    const TextRule* rule = stored_text_rule("projects", column);
-    return rule ? mend_text(text, *rule).text : text;
+    const StoredText* declared = stored_text("projects", column);
+    return declared ? mend_text(text, declared->rule).text : text;
   };
   info.code = shown("code");
   info.name = shown("name");

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "repo/common/stored_texts.h"
 #include "repo/files/cvz_plan.h"
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_tables.h"
@@ -340,7 +339,7 @@ class TableLoader {
           break;
         case FileColumn::Kind::Plain:
           v = json_cell_to_sql(cell);
-          if (auto* text = std::get_if<std::string>(&v); text && col.rule && !ctx_.keep_texts_whole)
+          if (auto* text = std::get_if<std::string>(&v); text && col.text && !ctx_.keep_texts_whole)
             mend_to_rule(col, *text, row, b);
           break;
       }
@@ -357,15 +356,16 @@ class TableLoader {
   // the characters its kind allows none of are taken out and it is cut to its
   // bound, each said in a warning naming the row and the field.
   void mend_to_rule(const FileColumn& col, std::string& text, const std::vector<JsonIn>& row, BuiltRow& b) {
-    if (!text_refusal(text, *col.rule, col.name)) return;
-    MendedText mended = mend_text(text, *col.rule);
+    const TextRule& rule = col.text->rule;
+    if (!text_refusal(text, rule, col.text->key)) return;
+    MendedText mended = mend_text(text, rule);
     text = std::move(mended.text);
-    const std::string field = col.rule->label ? std::string(col.rule->label) : text_label(col.name);
+    const std::string field = col.text->label();
     const std::string label = shown_row_label(label_of(data_, row));
     const std::string where = label.empty() ? "a row of " + p_.table : p_.table + " " + label;
     if (mended.removed) b.cut.push_back(field + " of " + where + " held control characters, which were taken out.");
     if (mended.cut)
-      b.cut.push_back(field + " of " + where + " was cut to " + std::to_string(col.rule->max) + " characters.");
+      b.cut.push_back(field + " of " + where + " was cut to " + std::to_string(rule.max) + " characters.");
   }
 
   // A file's application past draft is written as a draft here (a match
@@ -537,7 +537,7 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
     } else if (p.table == "schedule_mapping" && c.name == "map") {
       c.kind = FileColumn::Kind::ScheduleMap;
     } else {
-      c.rule = stored_text_rule(p.table, c.name);
+      c.text = stored_text(p.table, c.name);
     }
     p.columns.push_back(std::move(c));
   }
@@ -577,8 +577,8 @@ SqlParam compared_value(const CvzImportContext& ctx, const FileColumn& col, cons
     case FileColumn::Kind::Plain: {
       // Compared as it would be stored.
       SqlParam v = json_cell_to_sql(cell);
-      if (auto* text = std::get_if<std::string>(&v); text && col.rule && !ctx.keep_texts_whole)
-        if (text_refusal(*text, *col.rule, col.name)) *text = mend_text(*text, *col.rule).text;
+      if (auto* text = std::get_if<std::string>(&v); text && col.text && !ctx.keep_texts_whole)
+        if (text_refusal(*text, col.text->rule, col.text->key)) *text = mend_text(*text, col.text->rule).text;
       return v;
     }
   }

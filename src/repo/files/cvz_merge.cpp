@@ -72,8 +72,8 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
       SqlParam v = c.file_pos < row.size() ? json_cell_to_sql(row[c.file_pos]) : SqlParam(nullptr);
       // A text is compared as the loader would store it.
       if (auto* text = std::get_if<std::string>(&v)) {
-        const TextRule* rule = stored_text_rule(table, c.name);
-        if (rule && text_refusal(*text, *rule, c.name)) *text = mend_text(*text, *rule).text;
+        const StoredText* declared = stored_text(table, c.name);
+        if (declared && text_refusal(*text, declared->rule, declared->key)) *text = mend_text(*text, declared->rule).text;
       }
       if (const auto* id = std::get_if<int64_t>(&v); id && !c.ref.empty()) {
         const auto found = lookup_new_id(ctx, c.ref, *id);

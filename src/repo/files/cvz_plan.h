@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "repo/files/cvz_loader.h"
-#include "util/text_rule.h"
+#include "repo/common/stored_texts.h"
 
 namespace corvane {
 
@@ -31,7 +31,7 @@ struct FileColumn {
   std::string ref;       // the referenced table of ToSelf, ToOther and Undeclared
   // The rule its record declares for a text (util/text_rule.h): a text
   // breaking it is mended to it, with a warning; none where none is declared.
-  const TextRule* rule = nullptr;
+  const StoredText* text = nullptr;
 };
 
 struct TablePlan {
