@@ -416,7 +416,7 @@ class StoredRowsTest : public CvzFixture {
     const std::string now = now_timestamp();
     const int32_t bill = add_bill("1");
     add_item({.bill = bill, .ref = "1.1"});
-    const int32_t sc = add_subcontract(add_subcontractor("Steel Co"), "SC-1");
+    const int32_t sc = add_subcontract(add_subcontractor("Rebar Co"), "SC-2");
     insert("INSERT INTO subcontract_lines (uuid, subcontract_id, description) VALUES (?1, ?2, 'Line')", new_ulid(), sc);
     const int32_t package = insert(
         "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
@@ -467,10 +467,13 @@ TEST_F(StoredRowsTest, ProjectFilesHoldEveryRowToItsRecordsRules) {
         if (probe == probes.end()) continue;  // a note's line break is no fault
         if (merge && s.table == "projects") continue;  // a merge keeps the project's own row
         cell(*t, 0, s.column) = probe->second;
-        if (merge && carries(*t, "updated_at")) cell(*t, 0, "updated_at") = "2999-01-01T00:00:00+00:00";
+        // Newer than the project's row, and than the last merge's.
+        if (merge && carries(*t, "updated_at"))
+          cell(*t, 0, "updated_at") = "2999-01-01T00:00:" + std::to_string(10 + n) + "+00:00";
         sent.push_back({&s, probe->second});
       }
-      const Envelope e = merge ? merge_file(save(snap, "m.cvz"), {}) : import_file(save(snap), "T-" + std::to_string(++n));
+      ++n;
+      const Envelope e = merge ? merge_file(save(snap, "m.cvz"), {}) : import_file(save(snap), "T-" + std::to_string(n));
       ASSERT_TRUE(is_ok(e)) << message_of(e);
       const std::string warnings = e.value["warnings"].dump();
       for (const Sent& x : sent) {
@@ -480,9 +483,14 @@ TEST_F(StoredRowsTest, ProjectFilesHoldEveryRowToItsRecordsRules) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM " + s.table + " WHERE " + s.column + " = ?1", x.value), 0);
         if (s.table == "projects" && (s.column == "code" || s.column == "name")) continue;
         const std::string label = s.label();
-        const std::string where = s.table == "projects" ? " of the project " : " of " + s.table;
-        if (!merge || carries(*file_table(snap, s.table), "updated_at"))
-          EXPECT_NE(warnings.find(label + where), std::string::npos) << warnings;
+        // The row by its label, or as a row of its table when it has none.
+        const std::vector<std::string> places = {label + " of the project ", label + " of " + s.table + " ",
+                                                 label + " of a row of " + s.table + " "};
+        const bool named = std::any_of(places.begin(), places.end(),
+                                       [&](const std::string& p) { return warnings.find(p) != std::string::npos; });
+        if (!merge || carries(*file_table(snap, s.table), "updated_at")) {
+          EXPECT_TRUE(named) << warnings.substr(0, 300);
+        }
       }
     }
   }
