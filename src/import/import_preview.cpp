@@ -50,9 +50,9 @@ uint64_t preview_bytes(const ImportFinding& finding) {
 
 std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview) {
   for (const ImportFinding& f : preview.findings) {
-    // The finding came back from the caller: quoted as any input is, on one
-    // line and bounded.
-    const auto quoted = [](const std::string& part) { return quoted_input(mend_text(part, text_rules::Note).text); };
+    // The finding came back from the caller: its words are the preview's
+    // own, shown on one line without the characters that would break it.
+    const auto quoted = [](const std::string& part) { return mend_text(part, text_rules::Note).text; };
     if (f.severity.value() == FindingSeverity::Bad) {
       std::string words = quoted(f.area) + ": " + quoted(f.text) + " " + quoted(f.fix);
       for (char& c : words)

@@ -93,9 +93,12 @@ MendedText mend_text(std::string_view text, const TextRule& rule) {
       const auto c = static_cast<unsigned char>(text[i]);
       // A lead byte and its continuation are judged as one character.
       size_t len = 1;
-      if (c >= 0xC0 && c < 0xE0) len = 2;
-      else if (c >= 0xE0 && c < 0xF0) len = 3;
-      else if (c >= 0xF0) len = 4;
+      if (c >= 0xC0 && c < 0xE0)
+        len = 2;
+      else if (c >= 0xE0 && c < 0xF0)
+        len = 3;
+      else if (c >= 0xF0)
+        len = 4;
       len = std::min(len, text.size() - i);
       const std::string_view one = text.substr(i, len);
       if (holds_forbidden(one, note) || c == 0) {

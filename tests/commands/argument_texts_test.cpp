@@ -464,7 +464,7 @@ TEST_F(StoredRowsTest, ProjectFilesHoldEveryRowToItsRecordsRules) {
         ASSERT_FALSE(t->rows.empty()) << s.table;
         const auto probes = refused_probes(s);
         const auto probe = probes.find(kind);
-        if (probe == probes.end()) continue;  // a note's line break is no fault
+        if (probe == probes.end()) continue;           // a note's line break is no fault
         if (merge && s.table == "projects") continue;  // a merge keeps the project's own row
         cell(*t, 0, s.column) = probe->second;
         // Newer than the project's row, and than the last merge's.
@@ -473,7 +473,8 @@ TEST_F(StoredRowsTest, ProjectFilesHoldEveryRowToItsRecordsRules) {
         sent.push_back({&s, probe->second});
       }
       ++n;
-      const Envelope e = merge ? merge_file(save(snap, "m.cvz"), {}) : import_file(save(snap), "T-" + std::to_string(n));
+      const Envelope e =
+          merge ? merge_file(save(snap, "m.cvz"), {}) : import_file(save(snap), "T-" + std::to_string(n));
       ASSERT_TRUE(is_ok(e)) << message_of(e);
       const std::string warnings = e.value["warnings"].dump();
       for (const Sent& x : sent) {
@@ -524,8 +525,8 @@ class CellRoadsTest : public BoqWorkbookFixture {
 // argument reader saw: each value an item column's rule refuses is refused
 // in words, the workbook's beside its row, and nothing is written.
 TEST_F(CellRoadsTest, FindAndReplaceAndWorkbookUpdatesHoldCellsToTheirRules) {
-  const std::vector<std::string> headings = {"BOQ ID", "Description", "Unit", "Qty", "Rate", "Amount", "Remarks",
-                                             "Corvane item key (do not edit)"};
+  const std::vector<std::string> headings = {"BOQ ID", "Description", "Unit",    "Qty",
+                                             "Rate",   "Amount",      "Remarks", "Corvane item key (do not edit)"};
   const std::map<std::string, size_t> workbook_column = {{"ref", 0}, {"description", 1}, {"unit", 2}, {"remarks", 6}};
   size_t probes = 0;
   for (const StoredText& s : stored_texts()) {
@@ -538,8 +539,8 @@ TEST_F(CellRoadsTest, FindAndReplaceAndWorkbookUpdatesHoldCellsToTheirRules) {
       // The replacement is a note to the reader: a line break and a long text reach the cells.
       insert("UPDATE boq_items SET " + s.column + " = 'ZQX' WHERE id = ?1", item);
       const std::string kept = rows_of_items();
-      const JsonIn request = {{"find", "ZQX"},       {"replace", value}, {"fields", {key}}, {"matchCase", true},
-                              {"wholeCell", false}, {"itemIds", JsonIn::array()}};
+      const JsonIn request = {{"find", "ZQX"},     {"replace", value},   {"fields", {key}},
+                              {"matchCase", true}, {"wholeCell", false}, {"itemIds", JsonIn::array()}};
       const Envelope replaced =
           call("find_replace_boq", {{"projectId", project}, {"version", version()}, {"request", request}});
       EXPECT_EQ(kind_of(replaced), "invalid") << message_of(replaced);

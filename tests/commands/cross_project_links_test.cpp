@@ -29,8 +29,8 @@ class CrossProjectLinksTest : public SubcontractFixture {
     std::vector<std::string> tables;
     {
       auto conn = db();
-      auto st = conn->query(
-          "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+      auto st =
+          conn->query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
       EXPECT_TRUE(st.ok());
       while (st.ok() && st->step().value()) tables.push_back(st->text(0));
     }
@@ -212,10 +212,10 @@ TEST_F(CrossProjectLinksTest, AnIdThatNamesNothingOfTheProjectIsRefusedAndNothin
                     {"tags", ""}}}};
   };
   const auto line = [&](int32_t item) {
-    return JsonIn{{"packageId", package},
-                  {"version", version()},
-                  {"line",
-                   {{"itemId", item}, {"description", "Beams"}, {"unit", "t"}, {"qty", "2"}, {"rates", Json::array()}}}};
+    return JsonIn{
+        {"packageId", package},
+        {"version", version()},
+        {"line", {{"itemId", item}, {"description", "Beams"}, {"unit", "t"}, {"qty", "2"}, {"rates", Json::array()}}}};
   };
   const auto stage = [&](int32_t item) {
     return JsonIn{{"projectId", project},
@@ -272,7 +272,11 @@ TEST_F(CrossProjectLinksTest, AnIdThatNamesNothingOfTheProjectIsRefusedAndNothin
        "Supplier not found."},
       {"a missing rate", "save_library_rate", [&] { return rate(kNone); }, "Rate not found."},
       {"a deleted rate", "save_library_rate", [&] { return rate(deleted_rate); }, "Rate not found."},
-      {"deleting a missing rate", "delete_library_rate", [&] { return JsonIn{{"id", kNone}}; }, "Rate not found."},
+      {"deleting a missing rate", "delete_library_rate",
+       [&] {
+         return JsonIn{{"id", kNone}};
+       },
+       "Rate not found."},
       {"a missing productivity entry", "save_productivity",
        [&] {
          return JsonIn{{"entry",
@@ -285,16 +289,31 @@ TEST_F(CrossProjectLinksTest, AnIdThatNamesNothingOfTheProjectIsRefusedAndNothin
                          {"notes", ""}}}};
        },
        "Productivity entry not found."},
-      {"deleting a missing productivity entry", "delete_productivity", [&] { return JsonIn{{"id", kNone}}; },
+      {"deleting a missing productivity entry", "delete_productivity",
+       [&] {
+         return JsonIn{{"id", kNone}};
+       },
        "Productivity entry not found."},
-      {"deleting a missing layout", "delete_layout", [&] { return JsonIn{{"projectId", project}, {"id", kNone}}; },
+      {"deleting a missing layout", "delete_layout",
+       [&] {
+         return JsonIn{{"projectId", project}, {"id", kNone}};
+       },
        "Layout not found."},
       {"a missing filter", "save_filter",
-       [&] { return JsonIn{{"filter", {{"id", kNone}, {"name", "Mine"}, {"rules", R"({"rules":[]})"}}}}; },
+       [&] {
+         return JsonIn{{"filter", {{"id", kNone}, {"name", "Mine"}, {"rules", R"({"rules":[]})"}}}};
+       },
        "Filter not found."},
-      {"deleting a missing filter", "delete_filter", [&] { return JsonIn{{"id", kNone}}; }, "Filter not found."},
+      {"deleting a missing filter", "delete_filter",
+       [&] {
+         return JsonIn{{"id", kNone}};
+       },
+       "Filter not found."},
       {"deleting a missing baseline", "delete_baseline",
-       [&] { return JsonIn{{"projectId", project}, {"baselineId", kNone}}; }, "Baseline not found."},
+       [&] {
+         return JsonIn{{"projectId", project}, {"baselineId", kNone}};
+       },
+       "Baseline not found."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

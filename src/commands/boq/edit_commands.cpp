@@ -63,13 +63,16 @@ Result<BoqPatch> cmd_undo_boq(CommandContext& ctx, const UndoBoqArgs& a) {
 void add_boq_edit_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals.").reading());
   t.push_back(command<&cmd_list_item_choices>(
-      "list_item_choices", Gate::Session,
-      "The project's items by reference and description, for a window that links its records to items.").reading());
-  t.push_back(command<&cmd_count_item_links>(
-      "count_item_links", Gate::Session,
-      "How many expenses, inspection requests, measurement sheets, positions, milestones, engineering stages, "
-      "subcontract lines, rate analyses, quotation lines, sum instructions and variation lines link to the items "
-      "or their sub-items.").reading());
+                  "list_item_choices", Gate::Session,
+                  "The project's items by reference and description, for a window that links its records to items.")
+                  .reading());
+  t.push_back(
+      command<&cmd_count_item_links>(
+          "count_item_links", Gate::Session,
+          "How many expenses, inspection requests, measurement sheets, positions, milestones, engineering stages, "
+          "subcontract lines, rate analyses, quotation lines, sum instructions and variation lines link to the items "
+          "or their sub-items.")
+          .reading());
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

@@ -81,8 +81,9 @@ void add_variation_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_save_vo_line>("save_vo_line", Gate::Session, "Saves a variation line."));
   t.push_back(command<&cmd_delete_vo_line>("delete_vo_line", Gate::Session, "Deletes a variation line."));
   t.push_back(command<&cmd_transition_vo>("transition_vo", Gate::Session, "Moves a variation to its next status."));
-  t.push_back(command<&cmd_export_vo_register>("export_vo_register", Gate::Session,
-                                               "Writes the VO register workbook to path.").reading());
+  t.push_back(
+      command<&cmd_export_vo_register>("export_vo_register", Gate::Session, "Writes the VO register workbook to path.")
+          .reading());
 }
 
 }  // namespace corvane

@@ -78,8 +78,9 @@ Status cmd_update_issue(CommandContext& ctx, const UpdateIssueArgs& a) {
 
 void add_control_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_get_cvr>("get_cvr", Gate::Session, "The cost/value reconciliation up to cutoff.").reading());
-  t.push_back(command<&cmd_get_cost_report>("get_cost_report", Gate::Session,
-                                            "The cost report up to cutoff, grouped by group.").reading());
+  t.push_back(
+      command<&cmd_get_cost_report>("get_cost_report", Gate::Session, "The cost report up to cutoff, grouped by group.")
+          .reading());
   t.push_back(command<&cmd_get_thresholds>("get_thresholds", Gate::Session, "The project's thresholds.").reading());
   t.push_back(command<&cmd_set_thresholds>("set_thresholds", Gate::Session, "Stores the project's thresholds."));
   t.push_back(command<&cmd_refresh_issues>("refresh_issues", Gate::Session,

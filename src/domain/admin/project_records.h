@@ -133,9 +133,9 @@ CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
 // The fields a project's terms and the workspace's defaults for new projects
 // share, declared once for both: the contract's type and words, then the
 // payment terms. A default is a value of the terms, held to the same rules.
-#define CONTRACT_HEAD_FIELDS(F)                                      \
-  F(CodeText<ContractType>, contract_type, "contractType", ByBody)   \
-  F(std::string, form, "form", Name)                                 \
+#define CONTRACT_HEAD_FIELDS(F)                                    \
+  F(CodeText<ContractType>, contract_type, "contractType", ByBody) \
+  F(std::string, form, "form", Name)                               \
   F(std::string, method_of_measurement, "methodOfMeasurement", Name)
 #define PAYMENT_TERMS_FIELDS(F)                                    \
   F(int32_t, dlp_days, "dlpDays")                                  \

@@ -25,12 +25,12 @@ struct Codec<CutoffException> {
   static std::string ts(TsEmitter&) { return "[string, string]"; }
 };
 
-#define TERMS_FIELDS(F)                                   \
-  CONTRACT_HEAD_FIELDS(F)                                 \
-  F(std::optional<std::string>, start, "start", Date)     \
+#define TERMS_FIELDS(F)                                         \
+  CONTRACT_HEAD_FIELDS(F)                                       \
+  F(std::optional<std::string>, start, "start", Date)           \
   F(std::optional<std::string>, completion, "completion", Date) \
-  F(std::optional<std::string>, signed_, "signed", Date)  \
-  PAYMENT_TERMS_FIELDS(F)                                 \
+  F(std::optional<std::string>, signed_, "signed", Date)        \
+  PAYMENT_TERMS_FIELDS(F)                                       \
   F(std::vector<CutoffException>, cutoff_exceptions, "cutoffExceptions", Date)
 
 struct Terms {

@@ -277,8 +277,8 @@ Result<UpdatePlan> plan_boq_updates(Connection& conn, const Session& session, in
     for (size_t e = first; e < plan.edits.size(); ++e) {
       const CellEdit& edit = plan.edits[e];
       if (auto refused = text_refusal(edit.value.value_or(std::string()), item_cell_rule(edit.field), edit.field)) {
-        refused->message = "Row " + std::to_string(row.row) + " of the sheet " + quoted_sheet(row.sheet) + ": " +
-                           refused->message;
+        refused->message =
+            "Row " + std::to_string(row.row) + " of the sheet " + quoted_sheet(row.sheet) + ": " + refused->message;
         return std::move(*refused);
       }
     }

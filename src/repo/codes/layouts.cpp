@@ -72,7 +72,8 @@ Result<int32_t> save_layout(Connection& conn, const Session& s, int32_t project_
       "WHERE EXISTS(SELECT 1 FROM projects WHERE id = ?3)",
       new_ulid(), owner, project_id, layout.window, name, layout.columns, layout.group1, layout.group2, layout.sort,
       layout.filters, now));
-  if (conn.changes() == 0) return CommandError::not_found("Project not found.");
+  // Refused as the table's link would refuse it, in words.
+  if (conn.changes() == 0) return CommandError::database("Project not found.");
   return static_cast<int32_t>(conn.last_insert_rowid());
 }
 

@@ -36,7 +36,8 @@ std::string project_text(const TableData& project, std::string_view column, std:
   MendedText mended = mend_text(text, *rule);
   const std::string field = declared->label();
   if (mended.removed) warnings.push_back(field + " of the project held control characters, which were taken out.");
-  if (mended.cut) warnings.push_back(field + " of the project was cut to " + std::to_string(rule->max) + " characters.");
+  if (mended.cut)
+    warnings.push_back(field + " of the project was cut to " + std::to_string(rule->max) + " characters.");
   return std::move(mended.text);
 }
 

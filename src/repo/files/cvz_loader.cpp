@@ -28,9 +28,7 @@ constexpr UndeclaredLink kUndeclaredLinks[] = {
 };
 
 // A row's label as a warning quotes it: one line, 60 characters at most.
-std::string shown_row_label(const std::string& label) {
-  return mend_text(label, text_rules::Id(60)).text;
-}
+std::string shown_row_label(const std::string& label) { return mend_text(label, text_rules::Id(60)).text; }
 
 std::optional<int64_t> decimal_key(const std::string& key) {
   size_t i = 0;

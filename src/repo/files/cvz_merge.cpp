@@ -73,7 +73,8 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
       // A text is compared as the loader would store it.
       if (auto* text = std::get_if<std::string>(&v)) {
         const StoredText* declared = stored_text(table, c.name);
-        if (declared && text_refusal(*text, declared->rule, declared->key)) *text = mend_text(*text, declared->rule).text;
+        if (declared && text_refusal(*text, declared->rule, declared->key))
+          *text = mend_text(*text, declared->rule).text;
       }
       if (const auto* id = std::get_if<int64_t>(&v); id && !c.ref.empty()) {
         const auto found = lookup_new_id(ctx, c.ref, *id);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "repo/files/cvz_loader.h"
 #include "repo/common/stored_texts.h"
+#include "repo/files/cvz_loader.h"
 
 namespace corvane {
 
@@ -28,7 +28,7 @@ struct FileColumn {
     ScheduleMap,
     Undeclared
   } kind = Kind::Plain;
-  std::string ref;       // the referenced table of ToSelf, ToOther and Undeclared
+  std::string ref;  // the referenced table of ToSelf, ToOther and Undeclared
   // The rule its record declares for a text (util/text_rule.h): a text
   // breaking it is mended to it, with a warning; none where none is declared.
   const StoredText* text = nullptr;
