@@ -203,9 +203,10 @@ Result<int32_t> upsert_quote_line(Connection& conn, const Session& session, int3
   if (description.empty()) return CommandError::invalid("Describe the line.");
   CVZ_TRY_ASSIGN(const Decimal qty, parse_number_input(line.qty, "Quantity"));
   CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
-  // The line's item comes from adding items; an id no item of the project has is refused.
-  if (line.item_id) CVZ_TRY_STATUS(require_project_item(conn, project_id, *line.item_id));
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {
+    // The line's item comes from adding items; an id no item of the project
+    // has is refused, looked for inside the write it guards.
+    if (line.item_id) CVZ_TRY_STATUS(require_project_item(conn, project_id, *line.item_id));
     if (line.id) {
       // As with suppliers: a line of another package, or none, is refused.
       CVZ_TRY_STATUS(conn.execute(
