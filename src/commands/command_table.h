@@ -73,10 +73,19 @@ struct CommandSpec {
   // each of its texts and codes sits, for the table test of the reader.
   ArgSample (*sample_args)() = nullptr;
   // Whether the command may write to a project, and so meet the guard of
-  // figures sent out: every command past the session gate that is not one
-  // of the table's reads (command_table.cpp). Its bindings offer the answer
-  // to the question (kConfirmIssuedKey).
+  // figures sent out: every command past the session gate whose row does not
+  // say it only reads. Its bindings offer the answer to the question
+  // (kConfirmIssuedKey).
   bool writes = false;
+  // Said by the row: past the session gate, the command writes nothing to
+  // the workspace (it reads, or writes only a file the user chose). A new
+  // command is a writer until its row says otherwise.
+  bool reads = false;
+
+  CommandSpec reading() && {
+    reads = true;
+    return std::move(*this);
+  }
 };
 
 // The argument by which a call sent again after its user answered "Change"
@@ -89,7 +98,5 @@ inline constexpr std::string_view kConfirmIssuedKey = "confirmIssued";
 
 const std::vector<CommandSpec>& command_table();
 const CommandSpec* find_command(std::string_view name);
-// The names of the commands past the session gate that write nothing.
-const std::set<std::string_view>& reading_commands();
 
 }  // namespace corvane

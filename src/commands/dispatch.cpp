@@ -50,7 +50,8 @@ std::string Envelope::to_text() && {
   return out;
 }
 
-std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+// The name is quoted as any input is, so the answer never grows with it.
+std::string not_found_text(std::string_view name) { return "Command " + quoted_input(name) + " not found"; }
 
 namespace {
 

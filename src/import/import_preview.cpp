@@ -50,7 +50,15 @@ uint64_t preview_bytes(const ImportFinding& finding) {
 
 std::optional<CommandError> unsaveable_preview_refusal(const ImportPreview& preview) {
   for (const ImportFinding& f : preview.findings) {
-    if (f.severity.value() == FindingSeverity::Bad) return CommandError::invalid(f.area + ": " + f.text + " " + f.fix);
+    // The finding came back from the caller: its words are the preview's
+    // own, shown on one line without the characters that would break it.
+    const auto quoted = [](const std::string& part) { return mend_text(part, text_rules::Note).text; };
+    if (f.severity.value() == FindingSeverity::Bad) {
+      std::string words = quoted(f.area) + ": " + quoted(f.text) + " " + quoted(f.fix);
+      for (char& c : words)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+      return CommandError::invalid(std::move(words));
+    }
   }
   return std::nullopt;
 }

@@ -64,15 +64,16 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
       answer({Envelope::Kind::Rejected, too_deep_text()});
       continue;
     }
-    // Text that is not UTF-8 is no JSON at all, in the words the HTTP road
-    // answers it with.
-    if (!input.ok() && !is_valid_utf8(line)) {
+    // A line that is no JSON (not UTF-8, a number past a double, a lone
+    // surrogate, a line cut short) is answered in the words the HTTP road
+    // answers such arguments with.
+    if (!input.ok()) {
       answer({Envelope::Kind::Rejected, "The arguments are not valid JSON."});
       continue;
     }
     // A line without an id is not run: its answer could not be told apart
     // from another's, so the sender could never know what it did.
-    if (!input.ok() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string() || id.is_null()) {
+    if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string() || id.is_null()) {
       answer({Envelope::Kind::Rejected, "Each line must be a JSON object with \"id\", \"cmd\" and \"args\"."});
       continue;
     }

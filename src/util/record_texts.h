@@ -172,6 +172,7 @@ struct CheckWalk {
   }
   template <class E>
   void code(std::string_view key, const CodeText<E>& v, const TextRule& rule) {
+    if (rule.kind == TextKind::Ignored) return;
     if (rule.kind == TextKind::Choose) {
       if (!enum_from_text<E>(v)) refusal = code_refusal(rule, key);
     } else {

@@ -2,6 +2,8 @@
 
 #include "util/text.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -60,11 +62,16 @@ std::optional<CommandError> text_refusal(std::string_view text, const TextRule& 
     const std::string bound = std::to_string(rule.max) + " characters at most).";
     return CommandError::invalid(label_for(rule, key) + (rule.required ? " is required (" : " is too long (") + bound);
   };
+  if (rule.kind == TextKind::Ignored) return std::nullopt;
   // A secret is never looked into: what it holds is for its check alone.
   if (rule.kind == TextKind::Secret) return too_long(text);
   const bool path = rule.kind == TextKind::Path;
-  if (!path && text.find('\0') != std::string_view::npos)
-    return CommandError::invalid(label_for(rule, key) + " contains a NUL character.");
+  // The system reads a path only up to a NUL, which names another file: every
+  // road that takes a path refuses it in the one sentence, before any reader
+  // opens it or any job starts.
+  if (text.find('\0') != std::string_view::npos)
+    return CommandError::invalid(path ? std::string("The path contains a NUL character.")
+                                      : label_for(rule, key) + " contains a NUL character.");
   // White space around a line is trimmed by its command, tabs and line breaks
   // included; only what would be stored is looked at, and counted.
   const bool trimmed = rule.kind != TextKind::AsSent && rule.kind != TextKind::Note;
@@ -73,6 +80,41 @@ std::optional<CommandError> text_refusal(std::string_view text, const TextRule& 
   if (holds_forbidden(looked_at, rule.kind == TextKind::Note))
     return CommandError::invalid(label_for(rule, key) + " contains a control character.");
   return too_long(stored);
+}
+
+MendedText mend_text(std::string_view text, const TextRule& rule) {
+  MendedText out;
+  if (rule.kind == TextKind::Secret || rule.kind == TextKind::Ignored) {
+    out.text = std::string(text);
+  } else {
+    const bool note = rule.kind == TextKind::Note;
+    out.text.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      // A lead byte and its continuation are judged as one character.
+      size_t len = 1;
+      if (c >= 0xC0 && c < 0xE0)
+        len = 2;
+      else if (c >= 0xE0 && c < 0xF0)
+        len = 3;
+      else if (c >= 0xF0)
+        len = 4;
+      len = std::min(len, text.size() - i);
+      const std::string_view one = text.substr(i, len);
+      if (holds_forbidden(one, note) || c == 0) {
+        out.removed = true;
+      } else {
+        out.text.append(one);
+      }
+      i += len - 1;
+    }
+    if (rule.kind != TextKind::AsSent && !note) out.text = trim_ws_copy(out.text);
+  }
+  if (rule.max != 0 && out.text.size() > rule.max && count_scalars(out.text) > rule.max) {
+    out.text = utf8_prefix(out.text, rule.max);
+    out.cut = true;
+  }
+  return out;
 }
 
 CommandError code_refusal(const TextRule& rule, std::string_view key) {

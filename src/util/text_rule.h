@@ -10,13 +10,15 @@
 // control character, U+2028 and U+2029 included, counted after trimming as it
 // is stored trimmed); a line stored as sent (AsSent, its edges looked at
 // too); a description or a note (Note: line breaks and tabs allowed); a path
-// (Path: no control character, the system's length; a NUL is left to the path
-// readers, which refuse it in their own words); a secret (Secret: bounded,
+// (Path: no control character, the system's length; a NUL refused as "The
+// path contains a NUL character.", the words of every road that takes a path); a secret (Secret: bounded,
 // never looked into or quoted back); and a code of a list kept as text
 // (Choose: a text outside the list is refused in the given words; ByBody:
 // its command refuses it in words of its own, in the order of its checks,
 // and the reader holds it to a line's rule only; a code the record keeps as
-// given takes a line's kind, Id).
+// given takes a line's kind, Id). A member its command does not use (a
+// figure the record carries back, a read-only member) is Ignored: held to
+// no rule, as nothing of it is stored.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,7 @@
 
 namespace corvane {
 
-enum class TextKind : uint8_t { Line, AsSent, Note, Path, Secret, Choose, ByBody };
+enum class TextKind : uint8_t { Line, AsSent, Note, Path, Secret, Choose, ByBody, Ignored };
 
 struct TextRule {
   TextKind kind = TextKind::Line;
@@ -77,6 +79,7 @@ inline constexpr RuleMaker Note{{TextKind::Note, kNote}};
 inline constexpr RuleMaker Path{{TextKind::Path, kPath}};
 inline constexpr RuleMaker Secret{{TextKind::Secret, 4096}};
 inline constexpr RuleMaker ByBody{{TextKind::ByBody, kLine}};
+inline constexpr RuleMaker Ignored{{TextKind::Ignored, 0}};
 
 // A required name: one line whose bound is refused as "{label} is required
 // ({max} characters at most).".
@@ -99,5 +102,15 @@ std::optional<CommandError> text_refusal(std::string_view text, const TextRule& 
 
 // The refusal of a code outside its list.
 CommandError code_refusal(const TextRule& rule, std::string_view key);
+
+// A text from a file mended to its rule: the characters the kind allows
+// none of taken out (NUL included), a line trimmed as it is stored, then cut
+// to the bound. What was done is said, so the road can warn of it.
+struct MendedText {
+  std::string text;
+  bool removed = false;  // control characters taken out
+  bool cut = false;      // cut to the bound
+};
+MendedText mend_text(std::string_view text, const TextRule& rule);
 
 }  // namespace corvane

@@ -74,6 +74,12 @@ TEST_F(DefaultsTest, TheChecksRunInOrderAndStoreNothingOnFailure) {
        },
        "ok"},
       {"above 100", [](JsonIn& d) { d["retentionPct"] = "100.01"; }, "Retention must be between 0 and 100 %."},
+      {"a contract type of no list",
+       [](JsonIn& d) {
+         d["contractType"] = "banana";
+         d["retentionPct"] = "x";
+       },
+       "Unknown contract type."},
       {"negative", [](JsonIn& d) { d["retentionLimitPct"] = "-1"; }, "Retention limit must be between 0 and 100 %."},
       {"percent sign", [](JsonIn& d) { d["recoveryPct"] = "5%"; }, "Recovery must be a number."},
       {"first bad percentage wins",
@@ -192,6 +198,7 @@ TEST(ProjectDefaultsText, ReadingIsStrict) {
       {with(R"("form":"")", R"("thresholds":{"a":[1,{"b":2}]},"form":"","thresholds":1)"), true},
       {with(R"("form":"")", R"("form":"","form":"")"), false},
       {with(R"("contractType")", R"("ContractType")"), false},
+      {with(R"("remeasured")", R"("banana")"), false},
       {with(R"("retentionPct":"10")", R"("retentionPct":10)"), false},
       {with(R"("dlpDays":365)", R"("dlpDays":"365")"), false},
       {with(R"("dlpDays":365)", R"("dlpDays":365.0)"), false},

@@ -58,7 +58,7 @@ TEST_F(Layouts, PersonalLayoutsFollowTheUserSharedOnesStayInTheirProject) {
 
   // From another project the shared layout is out of reach.
   EXPECT_EQ(message_of(save(other_project, layout("Team 2", true, team))), "Layout not found.");
-  EXPECT_TRUE(is_ok(call("delete_layout", {{"projectId", other_project}, {"id", team}})));
+  EXPECT_EQ(message_of(call("delete_layout", {{"projectId", other_project}, {"id", team}})), "Layout not found.");
   EXPECT_EQ(count("SELECT COUNT(*) FROM layouts WHERE id = ?1", team), 1);
 
   // Saving over keeps window and kind.
@@ -111,8 +111,8 @@ TEST_F(Layouts, FiltersBelongToTheirOwnerAlone) {
   EXPECT_EQ(call("list_filters").value, Json::array());
 
   auto over = call("save_filter", {{"filter", {{"id", id}, {"name", "Taken"}, {"rules", R"({"rules":[]})"}}}});
-  EXPECT_EQ(over.value, id);
-  EXPECT_TRUE(is_ok(call("delete_filter", {{"id", id}})));
+  EXPECT_EQ(message_of(over), "Filter not found.");
+  EXPECT_EQ(message_of(call("delete_filter", {{"id", id}})), "Filter not found.");
   EXPECT_EQ(scalar("SELECT name FROM filters WHERE id = ?1", id), "Mine");
 
   EXPECT_TRUE(is_ok(as_user(site, "delete_filter", {{"id", id}})));

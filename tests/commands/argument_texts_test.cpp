@@ -10,6 +10,9 @@
 #include <any>
 
 #include "commands/command_table.h"
+#include "repo/common/stored_texts.h"
+#include "support/boq_workbook_fixture.h"
+#include "support/cvz_fixture.h"
 #include "support/subcontract_fixture.h"
 #include "util/text_rule.h"
 
@@ -50,6 +53,9 @@ std::string bound_words(const TextRule& rule, const std::string& label) {
 std::vector<Probe> probes_of(const ArgText& t) {
   const std::string label = t.rule.label ? t.rule.label : text_label(t.key);
   const std::string control = label + " contains a control character.";
+  // A member its command does not use is taken as sent, whatever it holds.
+  if (t.rule.kind == TextKind::Ignored)
+    return {{"an unknown code with control characters", "bogus\x1b\n", ""}, {"a long text", std::string(300, 'x'), ""}};
   if (t.rule.kind == TextKind::Choose) {
     // A code of a list read by the enumeration's own reader is rejected by
     // it; one kept as text is refused in its field's words.
@@ -388,6 +394,176 @@ TEST_F(ArgumentTextsTest, TypedTextsPass) {
   EXPECT_EQ(message_of(open), "The path contains a NUL character.");
   EXPECT_EQ(message_of(call("login", {{"username", "admin"}, {"password", std::string("a\0b", 3)}})),
             "Incorrect username or password.");
+}
+
+// ---- the roads below the argument reader ----
+
+// The probes of a stored column's rule that the rule refuses, by what they are.
+std::map<std::string, std::string> refused_probes(const StoredText& s) {
+  std::map<std::string, std::string> out;
+  for (const Probe& p : probes_of({"", s.key, s.rule, {}}))
+    if (!p.refusal.empty()) out[p.what] = p.value;
+  return out;
+}
+const char* const kProbeKinds[] = {"an overlong text", "ESC", "DEL", "U+0085", "a line break", "U+2028", "U+2029"};
+
+class StoredRowsTest : public CvzFixture {
+ protected:
+  void SetUp() override {
+    CvzFixture::SetUp();
+    // A row in every table whose columns a record declares, so the file
+    // carries one of each.
+    const std::string now = now_timestamp();
+    const int32_t bill = add_bill("1");
+    add_item({.bill = bill, .ref = "1.1"});
+    const int32_t sc = add_subcontract(add_subcontractor("Rebar Co"), "SC-2");
+    insert("INSERT INTO subcontract_lines (uuid, subcontract_id, description) VALUES (?1, ?2, 'Line')", new_ulid(), sc);
+    const int32_t package = insert(
+        "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+        new_ulid(), project, now);
+    insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'Rebar Co')", package);
+    insert(
+        "INSERT INTO register_rows (uuid, project_id, register, ref, created_at, updated_at) "
+        "VALUES (?1, ?2, 'risk', 'R-1', ?3, ?3)",
+        new_ulid(), project, now);
+  }
+  // The file's table a column is carried in.
+  static TableData* file_table(CvzSnapshot& snap, const std::string& table) {
+    if (table == "projects") return &snap.project;
+    const auto it = snap.tables.find(table);
+    return it == snap.tables.end() ? nullptr : &it->second;
+  }
+  static bool carries(const TableData& t, const std::string& column) {
+    return std::find(t.columns.begin(), t.columns.end(), column) != t.columns.end();
+  }
+};
+
+// Every text column a record declares, brought by a project file (imported
+// as a new project, and merged into the project it came from) with each
+// value its rule refuses: never stored as sent, and mended with a warning
+// naming the field. The code and the name of an imported project are the
+// import's own arguments, held by the reader, and the file's are not read.
+TEST_F(StoredRowsTest, ProjectFilesHoldEveryRowToItsRecordsRules) {
+  const CvzSnapshot clean = snapshot();
+  size_t columns = 0;
+  int n = 0;
+  for (const char* kind : kProbeKinds) {
+    SCOPED_TRACE(kind);
+    for (const bool merge : {false, true}) {
+      SCOPED_TRACE(merge ? "merged" : "imported");
+      CvzSnapshot snap = clean;
+      struct Sent {
+        const StoredText* column;
+        std::string value;
+      };
+      std::vector<Sent> sent;
+      for (const StoredText& s : stored_texts()) {
+        TableData* t = file_table(snap, s.table);
+        ASSERT_NE(t, nullptr) << s.table;
+        if (!carries(*t, s.column)) continue;  // a figure stored scaled, say
+        ASSERT_FALSE(t->rows.empty()) << s.table;
+        const auto probes = refused_probes(s);
+        const auto probe = probes.find(kind);
+        if (probe == probes.end()) continue;           // a note's line break is no fault
+        if (merge && s.table == "projects") continue;  // a merge keeps the project's own row
+        cell(*t, 0, s.column) = probe->second;
+        // Newer than the project's row, and than the last merge's.
+        if (merge && carries(*t, "updated_at"))
+          cell(*t, 0, "updated_at") = "2999-01-01T00:00:" + std::to_string(10 + n) + "+00:00";
+        sent.push_back({&s, probe->second});
+      }
+      ++n;
+      const Envelope e =
+          merge ? merge_file(save(snap, "m.cvz"), {}) : import_file(save(snap), "T-" + std::to_string(n));
+      ASSERT_TRUE(is_ok(e)) << message_of(e);
+      const std::string warnings = e.value["warnings"].dump();
+      for (const Sent& x : sent) {
+        const StoredText& s = *x.column;
+        SCOPED_TRACE(s.table + "." + s.column);
+        ++columns;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM " + s.table + " WHERE " + s.column + " = ?1", x.value), 0);
+        if (s.table == "projects" && (s.column == "code" || s.column == "name")) continue;
+        const std::string label = s.label();
+        // The row by its label, or as a row of its table when it has none.
+        const std::vector<std::string> places = {label + " of the project ", label + " of " + s.table + " ",
+                                                 label + " of a row of " + s.table + " "};
+        const bool named = std::any_of(places.begin(), places.end(),
+                                       [&](const std::string& p) { return warnings.find(p) != std::string::npos; });
+        if (!merge || carries(*file_table(snap, s.table), "updated_at")) {
+          EXPECT_TRUE(named) << warnings.substr(0, 300);
+        }
+      }
+    }
+  }
+  EXPECT_GT(columns, 0u);
+}
+
+// A file's texts are shown without what would break a line or a terminal.
+TEST_F(StoredRowsTest, AFilesInformationShowsNoControlCharacter) {
+  CvzSnapshot snap = snapshot();
+  cell(snap.project, 0, "name") = "Evil\x1b[31m name\nline2";
+  const auto info = call("read_cvz_info", {{"path", save(snap).string()}});
+  ASSERT_TRUE(is_ok(info)) << message_of(info);
+  EXPECT_EQ(info.value["name"], "Evil[31m nameline2");
+}
+
+class CellRoadsTest : public BoqWorkbookFixture {
+ protected:
+  void SetUp() override {
+    BoqWorkbookFixture::SetUp();
+    item = add_item({.bill = add_bill("1"), .ref = "1.1", .description = "Excavate"});
+  }
+  std::string rows_of_items() {
+    return scalar(
+        "SELECT group_concat(ref || '|' || description || '|' || unit || '|' || section || '|' || remarks || '|' || "
+        "activity_code || '|' || updated_at, ';') FROM boq_items");
+  }
+  int32_t item = 0;
+};
+
+// Find and replace and an edited workbook write item cells with texts no
+// argument reader saw: each value an item column's rule refuses is refused
+// in words, the workbook's beside its row, and nothing is written.
+TEST_F(CellRoadsTest, FindAndReplaceAndWorkbookUpdatesHoldCellsToTheirRules) {
+  const std::vector<std::string> headings = {"BOQ ID", "Description", "Unit",    "Qty",
+                                             "Rate",   "Amount",      "Remarks", "Corvane item key (do not edit)"};
+  const std::map<std::string, size_t> workbook_column = {{"ref", 0}, {"description", 1}, {"unit", 2}, {"remarks", 6}};
+  size_t probes = 0;
+  for (const StoredText& s : stored_texts()) {
+    if (s.table != "boq_items") continue;
+    const std::string& key = s.key;
+    for (const auto& [what, value] : refused_probes(s)) {
+      SCOPED_TRACE(s.column + ": " + what);
+      ++probes;
+      const std::string label = s.label();
+      // The replacement is a note to the reader: a line break and a long text reach the cells.
+      insert("UPDATE boq_items SET " + s.column + " = 'ZQX' WHERE id = ?1", item);
+      const std::string kept = rows_of_items();
+      const JsonIn request = {{"find", "ZQX"},     {"replace", value},   {"fields", {key}},
+                              {"matchCase", true}, {"wholeCell", false}, {"itemIds", JsonIn::array()}};
+      const Envelope replaced =
+          call("find_replace_boq", {{"projectId", project}, {"version", version()}, {"request", request}});
+      EXPECT_EQ(kind_of(replaced), "invalid") << message_of(replaced);
+      EXPECT_EQ(rows_of_items(), kept);
+
+      const auto at = workbook_column.find(s.column);
+      if (at == workbook_column.end()) continue;  // the workbook carries no such column
+      std::vector<Value> row = {"1.1", "Excavate", "", 0.0, 0.0, 0.0, "", key_of(item)};
+      row[at->second] = value;
+      const auto path = file("edited.xlsx");
+      write_edited(path, headings, {row});
+      for (const bool preview : {true, false}) {
+        const Envelope e = preview ? call("preview_boq_updates", {{"projectId", project}, {"path", path.string()}})
+                                   : import_updates(path);
+        EXPECT_EQ(kind_of(e), "invalid") << message_of(e);
+        EXPECT_EQ(message_of(e).rfind("Row 3 of the sheet ", 0), 0u) << message_of(e);
+        EXPECT_NE(message_of(e).find(label), std::string::npos) << message_of(e);
+        EXPECT_EQ(rows_of_items(), kept);
+      }
+    }
+  }
+  EXPECT_GT(probes, 0u);
+  EXPECT_EQ(batches(), 0);
 }
 
 }  // namespace

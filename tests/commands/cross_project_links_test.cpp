@@ -22,6 +22,24 @@ class CrossProjectLinksTest : public SubcontractFixture {
     other_item = add_item({.bill = other_bill, .ref = "9.1", .qty = "1", .rate = "1"});
     own_item = add_item({.bill = bill, .ref = "1.1", .qty = "1", .rate = "1"});
   }
+  // The rows of every table and their times of change, and the projects'
+  // versions: what a refused call leaves as it was.
+  std::string every_table() {
+    std::string out;
+    std::vector<std::string> tables;
+    {
+      auto conn = db();
+      auto st =
+          conn->query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+      EXPECT_TRUE(st.ok());
+      while (st.ok() && st->step().value()) tables.push_back(st->text(0));
+    }
+    for (const auto& t : tables) out += t + "=" + scalar("SELECT COUNT(*) FROM \"" + t + "\"") + " ";
+    for (const char* t : {"rate_library", "productivity_library", "baselines", "quote_packages"})
+      out += scalar(std::string("SELECT group_concat(updated_at || IFNULL(deleted_at, '')) FROM ") + t);
+    out += scalar("SELECT group_concat(updated_at) FROM filters");
+    return out + scalar("SELECT group_concat(version) FROM projects");
+  }
   int32_t other = 0, other_bill = 0, other_item = 0, own_item = 0;
 };
 
@@ -156,6 +174,158 @@ TEST_F(CrossProjectLinksTest, AProjectThatDoesNotExistIsNotFound) {
     EXPECT_EQ(kind_of(e), "notFound");
     EXPECT_EQ(message_of(e), "Project not found.");
   }
+}
+
+// Every id field that names a row of the command's project, sent with an id
+// no row has and with another project's, and every save and delete of a
+// record given the id of one that is not there: refused in words, and
+// nothing is written, the audit and the project's version included. Where a
+// list of ids skips those that name nothing, the skip is kept.
+TEST_F(CrossProjectLinksTest, AnIdThatNamesNothingOfTheProjectIsRefusedAndNothingIsWritten) {
+  constexpr int32_t kNone = 999999;
+  const std::string now = now_timestamp();
+  const int32_t package = insert(
+      "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+      new_ulid(), project, now);
+  const int32_t other_package = insert(
+      "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+      new_ulid(), other, now);
+  const int32_t other_supplier =
+      insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'Rebar Co')", other_package);
+  const int32_t other_analysis = insert(
+      "INSERT INTO rate_analyses (uuid, project_id, item_id, version, title, created_by, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, 1, 'Theirs', ?4, ?5, ?5)",
+      new_ulid(), other, other_item, admin_id, now);
+  const int32_t deleted_rate = insert(
+      "INSERT INTO rate_library (uuid, description, rate_s, created_at, updated_at, deleted_at) "
+      "VALUES (?1, 'Old', 0, ?2, ?2, ?2)",
+      new_ulid(), now);
+  const auto rate = [](int32_t id) {
+    return JsonIn{{"rate",
+                   {{"id", id},
+                    {"code", "R"},
+                    {"description", "Wall"},
+                    {"unit", "m2"},
+                    {"rate", "5"},
+                    {"currency", "SAR"},
+                    {"source", ""},
+                    {"tags", ""}}}};
+  };
+  const auto line = [&](int32_t item) {
+    return JsonIn{
+        {"packageId", package},
+        {"version", version()},
+        {"line", {{"itemId", item}, {"description", "Beams"}, {"unit", "t"}, {"qty", "2"}, {"rates", Json::array()}}}};
+  };
+  const auto stage = [&](int32_t item) {
+    return JsonIn{{"projectId", project},
+                  {"version", version()},
+                  {"stage",
+                   {{"id", nullptr},
+                    {"name", "Concept"},
+                    {"sharePct", "10"},
+                    {"boqItemId", item},
+                    {"amount", "0.00"},
+                    {"progressPct", "0"},
+                    {"earned", "0.00"},
+                    {"claimedInIpc", false},
+                    {"deliverables", Json::array()}}}};
+  };
+  const auto mapping = [&](int32_t bill_id) {
+    return JsonIn{{"projectId", project},
+                  {"version", version()},
+                  {"mapBy", "wbs"},
+                  {"codeType", ""},
+                  {"map", Json::array({{{"billId", bill_id}, {"keys", {"A"}}}})}};
+  };
+  const auto analysis = [&](int32_t source) {
+    return JsonIn{{"projectId", project}, {"version", version()}, {"itemId", own_item}, {"copyFrom", source}};
+  };
+  const auto new_package = [&](int32_t recommended) {
+    return JsonIn{{"projectId", project},
+                  {"version", version()},
+                  {"input", {{"name", "Tiles"}, {"notes", ""}, {"status", "open"}, {"recommended", recommended}}}};
+  };
+  const auto saved_package = [&](int32_t recommended) {
+    return JsonIn{
+        {"projectId", project},
+        {"version", version()},
+        {"input",
+         {{"id", package}, {"name", "Steel"}, {"notes", ""}, {"status", "open"}, {"recommended", recommended}}}};
+  };
+  struct Case {
+    std::string what, command;
+    std::function<JsonIn()> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a quote line's unknown item", "save_quote_line", [&] { return line(kNone); }, "BOQ item not found."},
+      {"a stage's unknown item", "save_stage", [&] { return stage(kNone); }, "BOQ item not found."},
+      {"a mapping's unknown bill", "save_schedule_mapping", [&] { return mapping(kNone); }, "Bill not found."},
+      {"a copy of an unknown analysis", "new_rate_analysis", [&] { return analysis(kNone); },
+       "Rate analysis not found."},
+      {"a copy of another project's analysis", "new_rate_analysis", [&] { return analysis(other_analysis); },
+       "Rate analysis not found."},
+      {"a new package's supplier", "save_quote_package", [&] { return new_package(kNone); }, "Supplier not found."},
+      {"an unknown supplier", "save_quote_package", [&] { return saved_package(kNone); }, "Supplier not found."},
+      {"another project's supplier", "save_quote_package", [&] { return saved_package(other_supplier); },
+       "Supplier not found."},
+      {"a missing rate", "save_library_rate", [&] { return rate(kNone); }, "Rate not found."},
+      {"a deleted rate", "save_library_rate", [&] { return rate(deleted_rate); }, "Rate not found."},
+      {"deleting a missing rate", "delete_library_rate",
+       [&] {
+         return JsonIn{{"id", kNone}};
+       },
+       "Rate not found."},
+      {"a missing productivity entry", "save_productivity",
+       [&] {
+         return JsonIn{{"entry",
+                        {{"id", kNone},
+                         {"activity", "Blockwork"},
+                         {"unit", "m2"},
+                         {"resource", ""},
+                         {"output", "10"},
+                         {"per", "day"},
+                         {"notes", ""}}}};
+       },
+       "Productivity entry not found."},
+      {"deleting a missing productivity entry", "delete_productivity",
+       [&] {
+         return JsonIn{{"id", kNone}};
+       },
+       "Productivity entry not found."},
+      {"deleting a missing layout", "delete_layout",
+       [&] {
+         return JsonIn{{"projectId", project}, {"id", kNone}};
+       },
+       "Layout not found."},
+      {"a missing filter", "save_filter",
+       [&] {
+         return JsonIn{{"filter", {{"id", kNone}, {"name", "Mine"}, {"rules", R"({"rules":[]})"}}}};
+       },
+       "Filter not found."},
+      {"deleting a missing filter", "delete_filter",
+       [&] {
+         return JsonIn{{"id", kNone}};
+       },
+       "Filter not found."},
+      {"deleting a missing baseline", "delete_baseline",
+       [&] {
+         return JsonIn{{"projectId", project}, {"baselineId", kNone}};
+       },
+       "Baseline not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = every_table();
+    const Envelope e = call(c.command, c.args());
+    EXPECT_EQ(kind_of(e), "notFound") << message_of(e);
+    EXPECT_EQ(message_of(e), c.message);
+    EXPECT_EQ(every_table(), before);
+  }
+  // The skips a list of ids keeps: an id that names nothing is passed over.
+  EXPECT_TRUE(is_ok(call("add_quote_items", {{"packageId", package}, {"version", version()}, {"itemIds", {kNone}}})));
+  EXPECT_TRUE(is_ok(call("add_items_to_library", {{"projectId", project}, {"itemIds", {kNone}}})));
 }
 
 }  // namespace

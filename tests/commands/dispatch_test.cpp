@@ -31,15 +31,12 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
   EXPECT_EQ(async, 5);
   EXPECT_EQ(versioned, 108);
   EXPECT_EQ(find_command("current_session")->gate, Gate::SessionOrNull);
-  // The commands that write nothing are commands past the gate, listed by
-  // their names; every other one past the gate writes.
-  for (const std::string_view name : reading_commands()) {
-    const CommandSpec* c = find_command(name);
-    ASSERT_NE(c, nullptr) << name;
-    EXPECT_NE(c->gate, Gate::None) << name;
+  // A row that says its command writes nothing is a row past the gate;
+  // every other one past the gate writes.
+  for (const auto& c : t) {
+    if (c.reads) EXPECT_NE(c.gate, Gate::None) << c.name;
+    EXPECT_EQ(c.writes, c.gate == Gate::Session && !c.reads) << c.name;
   }
-  for (const auto& c : t)
-    EXPECT_EQ(c.writes, c.gate == Gate::Session && !reading_commands().contains(c.name)) << c.name;
   EXPECT_TRUE(find_command("append_boq_rows")->writes);
   EXPECT_FALSE(find_command("load_boq")->writes);
 }

@@ -24,9 +24,9 @@ TEST_F(NulPathsTest, EveryCommandThatReadsAFileRefusesAPathWithANul) {
   const std::string workspace = workspace_path.string();
   const std::string nul("\0", 1);
   const int32_t sc = add_subcontract({});
-  const std::string workbook_refusal =
-      "Cannot read the workbook: Xlsx error: cannot open the file: the path contains "
-      "a NUL character.";
+  // One sentence on every road, whatever the reader or the name after the
+  // NUL would have made of the file.
+  const std::string workbook_refusal = "The path contains a NUL character.";
   struct Case {
     std::string command;
     JsonIn args;
@@ -46,12 +46,18 @@ TEST_F(NulPathsTest, EveryCommandThatReadsAFileRefusesAPathWithANul) {
        {{"projectId", project}, {"version", version()}, {"path", book + nul + ".xlsx"}},
        workbook_refusal},
       {"preview_boq_updates", {{"projectId", project}, {"path", book + nul + ".xlsx"}}, workbook_refusal},
-      {"start_xer_import",
-       {{"projectId", project}, {"path", plan + nul + ".txt"}},
-       "Cannot open the file: the path contains a NUL character."},
-      {"preview_boq_import",
-       {{"path", (dir / "bill.pdf").string() + nul + ".pdf"}},
-       "Cannot read the file: the path contains a NUL character."},
+      {"import_rate_library", {{"path", book + nul + ".txt"}}, workbook_refusal},
+      {"start_xer_import", {{"projectId", project}, {"path", plan + nul + ".txt"}}, workbook_refusal},
+      {"preview_boq_import", {{"path", (dir / "bill.pdf").string() + nul + ".pdf"}}, workbook_refusal},
+      // A job is never started for such a path.
+      {"start_project_backup", {{"projectId", project}, {"path", (dir / "b.zip").string() + nul}}, workbook_refusal},
+      {"start_report_export",
+       {{"projectId", project},
+        {"key", "boq"},
+        {"params", JsonIn::object()},
+        {"format", "pdf"},
+        {"path", (dir / "r.pdf").string() + nul}},
+       workbook_refusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -52,6 +52,8 @@ TEST_F(QuotedInputTest, AQuotedInputIsCutAtSixtyCharacters) {
     const std::string command = std::string(c.command).find(' ') == std::string::npos ? c.command : "transition_vo";
     EXPECT_EQ(message_of(call(command, c.args)), c.message);
   }
+  // So is a command name the table does not know.
+  EXPECT_EQ(message_of(call(megabyte, JsonIn::object())), "rejected: Command " + quoted + " not found");
   // A key given twice is named as far as its first 60 characters.
   const std::string key(100, 'k'), cut = std::string(60, 'k') + "\u2026";
   const Envelope twice =

@@ -145,6 +145,7 @@ TEST_F(NoticeTemplatesTest, SavingCopyingAndRefusals) {
       {{{"title", ""}}, "A template needs a contract form and a title."},
       {{{"title", ""}, {"form", ""}, {"days", -1}}, "A template needs a contract form and a title."},
       {{{"days", -1}}, "The time-bar cannot be negative."},
+      {{{"days", 3651}}, "The time-bar cannot be longer than 3650 days."},
       {{{"id", template_id("A1")}}, "Built-in templates cannot be changed. Save a copy instead."},
       {{{"id", 9999}}, "Template not found."},
   };

@@ -99,7 +99,8 @@ TEST(StdioDriver, AnswersALineThatIsNotJsonToTheIdItCanRead) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].line.substr(0, 60));
     EXPECT_EQ(lines[i]["id"], cases[i].id);
-    EXPECT_EQ(lines[i]["rejected"], "Each line must be a JSON object with \"id\", \"cmd\" and \"args\".");
+    // In the words the HTTP road answers arguments that are no JSON with.
+    EXPECT_EQ(lines[i]["rejected"], "The arguments are not valid JSON.");
   }
   EXPECT_EQ(lines.back().dump(), R"({"id":8,"ok":null})");
 }

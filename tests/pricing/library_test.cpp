@@ -56,7 +56,7 @@ TEST_F(LibraryTest, SavedRatesAreTrimmedScaledAndListedBack) {
   EXPECT_EQ(scalar("SELECT date FROM rate_library WHERE id = ?1", arr.value.get<int32_t>()), "2026-01-01");
 
   ASSERT_TRUE(is_ok(call("delete_library_rate", {{"id", id}})));
-  ASSERT_TRUE(is_ok(call("delete_library_rate", {{"id", 9999}})));
+  EXPECT_EQ(message_of(call("delete_library_rate", {{"id", 9999}})), "Rate not found.");
   EXPECT_EQ(library_descriptions(""), std::vector<std::string>{"Array form"});
 }
 

@@ -71,16 +71,17 @@ TEST_F(ProductivityTest, EntriesAreTrimmedScaledAndListedInByteOrder) {
   for (const auto& r : list()) order.push_back(r["activity"].get<std::string>());
   EXPECT_EQ(order, (std::vector<std::string>{"Blockwork", "Zinc", "Zinc", "a second"}));
 
-  // Unknown ids are no error; a deleted entry stays hidden even when saved again.
+  // An id no live entry has is said so, on a save as on a delete, and a
+  // deleted entry is not saved again.
   JsonIn unknown = entry("Ghost", "1");
   unknown["id"] = 9999;
-  EXPECT_EQ(save(unknown).value, 9999);
+  EXPECT_EQ(message_of(save(unknown)), "Productivity entry not found.");
   ASSERT_TRUE(is_ok(call("delete_productivity", {{"id", id}})));
-  ASSERT_TRUE(is_ok(call("delete_productivity", {{"id", id}})));
-  ASSERT_TRUE(is_ok(call("delete_productivity", {{"id", 9999}})));
+  EXPECT_EQ(message_of(call("delete_productivity", {{"id", id}})), "Productivity entry not found.");
+  EXPECT_EQ(message_of(call("delete_productivity", {{"id", 9999}})), "Productivity entry not found.");
   JsonIn revived = entry("Revived", "1");
   revived["id"] = id;
-  EXPECT_EQ(save(revived).value, id);
+  EXPECT_EQ(message_of(save(revived)), "Productivity entry not found.");
   EXPECT_EQ(list().size(), 3u);
   EXPECT_EQ(version(), project_version);
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events WHERE entity LIKE 'productivity%'"), 0);

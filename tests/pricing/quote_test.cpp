@@ -100,8 +100,9 @@ TEST_F(QuoteTest, SavingAPackageChecksFieldsFirstAndItsStoredRowsUnderTheLock) {
   EXPECT_EQ(version(), v);
   EXPECT_EQ(version(other_project), 1);
 
-  // A new package ignores a recommendation; a save without one clears it.
-  const int32_t fresh = id_of(save_package("New", std::nullopt, 9999));
+  // A new package has no supplier to recommend; a save without one clears it.
+  EXPECT_EQ(message_of(save_package("New", std::nullopt, 9999)), "Supplier not found.");
+  const int32_t fresh = id_of(save_package("New", std::nullopt, std::nullopt));
   EXPECT_EQ(scalar("SELECT recommended FROM quote_packages WHERE id = ?1", fresh), "NULL");
   ASSERT_TRUE(is_ok(save_package("Steel", package, s, "awarded")));
   EXPECT_EQ(view(package)["package"]["recommended"], s);
@@ -324,9 +325,13 @@ TEST_F(QuoteTest, RecordsThatDoNotFitAreRefusedBeforeTheBody) {
     EXPECT_EQ(call(name, args).kind, Envelope::Kind::Rejected) << name;
   }
   EXPECT_EQ(version(), v);
-  // The view's read-only members sent back with a line change nothing.
+  // The view's read-only members sent back with a line change nothing; an
+  // item id no item of the project has is refused.
+  const JsonIn unknown = {{"description", "L"}, {"unit", ""}, {"qty", "2"}, {"rates", {"9", nullptr}}, {"itemId", 77}};
+  EXPECT_EQ(message_of(call("save_quote_line", {{"packageId", package}, {"version", v}, {"line", unknown}})),
+            "BOQ item not found.");
   const JsonIn line = {{"description", "L"}, {"unit", ""},  {"qty", "2"},    {"rates", {"9", nullptr}},
-                       {"itemId", 77},       {"lowest", 1}, {"boqRate", "3"}};
+                       {"itemId", nullptr},  {"lowest", 1}, {"boqRate", "3"}};
   const int32_t id = id_of(call("save_quote_line", {{"packageId", package}, {"version", v}, {"line", line}}));
   EXPECT_EQ(scalar("SELECT IFNULL(item_id, 'none') || '|' || qty_s FROM quote_lines WHERE id = ?1", id), "none|20000");
 }

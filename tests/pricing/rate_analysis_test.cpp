@@ -264,28 +264,27 @@ TEST_F(RateAnalysisTest, VersionsCountDeletedAnalysesAndCopiesTakeTitleMarkupAnd
   EXPECT_EQ(detail(v3)["row"]["version"], 3);
   EXPECT_EQ(detail(v3)["rate"], "108.92");
 
-  // An unknown source, or one of another project, gives an empty analysis.
+  // An unknown source, or one of another project, is refused: no analysis is made.
   const int32_t other = add_project("OTHER");
   const int32_t foreign_item = add_item({.bill = add_bill(Bill{.no = "X", .project = other}), .ref = "X"});
   const int32_t foreign = insert(
       "INSERT INTO rate_analyses (uuid, project_id, item_id, title, markup_pct_s, created_at, updated_at) "
       "VALUES ('u-foreign', ?1, ?2, 'Foreign', 50000, 'now', 'now')",
       other, foreign_item);
-  for (int32_t source : {9999, foreign}) {
-    const Json empty = detail(analysis_of(earlier, source));
-    EXPECT_EQ(empty["row"]["title"], "");
-    EXPECT_EQ(empty["markupPct"], "0");
-    EXPECT_TRUE(empty["lines"].empty());
-  }
+  for (int32_t source : {9999, foreign})
+    EXPECT_EQ(message_of(new_analysis(earlier, source)), "Rate analysis not found.");
+  const Json empty = detail(analysis_of(earlier));
+  EXPECT_EQ(empty["row"]["title"], "");
+  EXPECT_TRUE(empty["lines"].empty());
   // By item order, newest version first; the deleted one is gone.
   std::vector<std::string> order;
   for (const auto& r : rows()) order.push_back(r["itemRef"].get<std::string>() + "/" + r["version"].dump());
-  EXPECT_EQ(order, (std::vector<std::string>{"A0/2", "A0/1", "A1/3", "A1/1"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"A0/1", "A1/3", "A1/1"}));
 
   EXPECT_EQ(message_of(new_analysis(foreign_item)), "BOQ item not found.");
   exec("UPDATE boq_items SET deleted_at = 'x' WHERE id = " + std::to_string(earlier));
   EXPECT_EQ(message_of(new_analysis(earlier)), "BOQ item not found.");
-  EXPECT_EQ(rows().size(), 4u);  // an analysis of a deleted item still lists
+  EXPECT_EQ(rows().size(), 3u);  // an analysis of a deleted item still lists
 
   // Only creations are audited here, with the item and the version.
   EXPECT_EQ(scalar("SELECT after FROM audit_events WHERE entity = 'rate_analysis' AND entity_id = ?1", v3),

@@ -15,6 +15,16 @@ using testing::xer_line;
 
 class ScheduleMappingTest : public testing::ScheduleFixture {
  protected:
+  void SetUp() override {
+    testing::ScheduleFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // The bills the maps name: a map entry must name a bill of the project.
+    for (const int id : {1, 2, 5, 7, 9, 12})
+      insert(
+          "INSERT INTO bills (id, uuid, project_id, no, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?1, 'B', "
+          "'2025-01-01T00:00:00+00:00', '2025-01-01T00:00:00+00:00')",
+          id, new_ulid(), project);
+  }
   Envelope save(const std::string& by, const JsonIn& map, const std::string& code_type = "",
                 std::optional<int32_t> v = std::nullopt) {
     return call("save_schedule_mapping", {{"projectId", project},

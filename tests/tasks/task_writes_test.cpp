@@ -73,6 +73,7 @@ TEST_F(TaskWrites, RefusesBadInputBeforeAnyWrite) {
       {{{"date", "2025-02-30"}}, "Date must be a date (YYYY-MM-DD)."},
       {{{"date", "07/03/2025"}}, "Date must be a date (YYYY-MM-DD)."},
       {{{"until", "31/12/2025"}}, "Repeat until must be a date (YYYY-MM-DD)."},
+      {{{"reminderDays", 3651}}, "Reminder days must be between 0 and 3650 days."},
   };
   const int32_t before = version();
   for (const auto& c : cases) {

@@ -146,30 +146,35 @@ Status cmd_save_project_defaults(CommandContext& ctx, const SaveProjectDefaultsA
 
 void add_admin_project_commands(std::vector<CommandSpec>& t) {
   t.push_back(
-      command<&cmd_get_eps_tree>("get_eps_tree", Gate::Session, "The EPS nodes and the projects the user may see."));
+      command<&cmd_get_eps_tree>("get_eps_tree", Gate::Session, "The EPS nodes and the projects the user may see.")
+          .reading());
   t.push_back(command<&cmd_add_eps_node>("add_eps_node", Gate::Session, "Adds an EPS node named name under parentId."));
   t.push_back(command<&cmd_rename_eps_node>("rename_eps_node", Gate::Session, "Renames an EPS node."));
   t.push_back(command<&cmd_move_eps_node>("move_eps_node", Gate::Session, "Moves an EPS node under parentId."));
   t.push_back(command<&cmd_delete_eps_node>("delete_eps_node", Gate::Session, "Deletes an empty EPS node."));
-  t.push_back(command<&cmd_get_project>("get_project", Gate::Session, "One project's summary."));
+  t.push_back(command<&cmd_get_project>("get_project", Gate::Session, "One project's summary.").reading());
   t.push_back(command<&cmd_create_project>("create_project", Gate::Session, "Creates a project from a ProjectInput."));
   t.push_back(command<&cmd_update_project>("update_project", Gate::Session,
                                            "Changes a project's header under the version lock."));
   t.push_back(command<&cmd_delete_project>(
       "delete_project", Gate::Session,
       "Deletes a project (soft deletion); once an application was sent out, confirm carries its code."));
-  t.push_back(command<&cmd_project_holdings>("project_holdings", Gate::Session,
-                                             "What the deletion of a project takes with it."));
+  t.push_back(
+      command<&cmd_project_holdings>("project_holdings", Gate::Session, "What the deletion of a project takes with it.")
+          .reading());
   t.push_back(command<&cmd_copy_project>("copy_project", Gate::Session,
                                          "Copies a project with all its records under a new code and name."));
-  t.push_back(command<&cmd_list_project_members>("list_project_members", Gate::Session, "The members of a project."));
+  t.push_back(
+      command<&cmd_list_project_members>("list_project_members", Gate::Session, "The members of a project.").reading());
   t.push_back(
       command<&cmd_set_project_members>("set_project_members", Gate::Session, "Replaces the members of a project."));
   t.push_back(
       command<&cmd_project_version_of>("project_version_of", Gate::Session,
-                                       "The project's current version, which the front end passes to each change."));
+                                       "The project's current version, which the front end passes to each change.")
+          .reading());
   t.push_back(command<&cmd_get_project_defaults>("get_project_defaults", Gate::Session,
-                                                 "The workspace-wide defaults for new projects."));
+                                                 "The workspace-wide defaults for new projects.")
+                  .reading());
   t.push_back(command<&cmd_save_project_defaults>(
       "save_project_defaults", Gate::Session,
       "Stores the workspace-wide defaults for new projects (administrators only)."));

@@ -204,28 +204,33 @@ void add_admin_user_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_unlock_session>("unlock_session", Gate::None,
                                            "Checks the signed-in user's password and clears the locked flag (no "
                                            "session gate; needs a user in the session slot)."));
-  t.push_back(command<&cmd_current_session>(
-      "current_session", Gate::SessionOrNull,
-      "The signed-in user's Session, rebuilt from the database by the session gate; when the gate fails with "
-      "notLoggedIn or noWorkspace the result is null instead of an error."));
+  t.push_back(
+      command<&cmd_current_session>(
+          "current_session", Gate::SessionOrNull,
+          "The signed-in user's Session, rebuilt from the database by the session gate; when the gate fails with "
+          "notLoggedIn or noWorkspace the result is null instead of an error.")
+          .reading());
   t.push_back(command<&cmd_change_password>(
       "change_password", Gate::Session,
       "Checks the current password, stores the new one and clears the must-change flag."));
   t.push_back(command<&cmd_get_user_settings>("get_user_settings", Gate::Session,
-                                              "All settings of the signed-in user from user_settings."));
+                                              "All settings of the signed-in user from user_settings.")
+                  .reading());
   t.push_back(command<&cmd_set_user_setting>("set_user_setting", Gate::Session,
                                              "Stores one setting of the signed-in user (valueJson is JSON text)."));
-  t.push_back(command<&cmd_list_users>("list_users", Gate::Session, "The users of the workspace."));
+  t.push_back(command<&cmd_list_users>("list_users", Gate::Session, "The users of the workspace.").reading());
   t.push_back(command<&cmd_create_user>("create_user", Gate::Session,
                                         "Creates a user from a UserInput with a temporary password."));
   t.push_back(command<&cmd_update_user>("update_user", Gate::Session, "Changes a user from a UserInput."));
   t.push_back(
       command<&cmd_reset_user_password>("reset_user_password", Gate::Session,
                                         "Gives a user a temporary password that must be changed at the next sign-in."));
-  t.push_back(command<&cmd_list_roles>("list_roles", Gate::Session, "The roles with their access per window."));
+  t.push_back(
+      command<&cmd_list_roles>("list_roles", Gate::Session, "The roles with their access per window.").reading());
   t.push_back(command<&cmd_set_role_access>("set_role_access", Gate::Session,
                                             "Sets one role's access (none, read or write) to one window."));
-  t.push_back(command<&cmd_user_directory>("user_directory", Gate::Session, "The active users, for pickers."));
+  t.push_back(
+      command<&cmd_user_directory>("user_directory", Gate::Session, "The active users, for pickers.").reading());
 }
 
 }  // namespace corvane

@@ -53,7 +53,8 @@ void add_app_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_app_info>("app_info", Gate::None, "Application name, version and library versions."));
   t.push_back(command<&cmd_list_modules>("list_modules", Gate::None, "The module catalogue: stages and windows."));
   t.push_back(command<&cmd_start_export_self_check>("start_export_self_check", Gate::Session,
-                                                    "Starts the export self-check job and returns its job id."));
+                                                    "Starts the export self-check job and returns its job id.")
+                  .reading());
   t.push_back(
       command<&cmd_cancel_job>("cancel_job", Gate::None, "Asks a running job to stop; true when the job was found."));
   t.push_back(command<&cmd_export_diagnostics>("export_diagnostics", Gate::None,

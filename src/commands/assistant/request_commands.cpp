@@ -96,21 +96,27 @@ Result<std::string> cmd_ai_audit_narrative(CommandContext& ctx, const AiAuditNar
 
 void add_assistant_request_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_ai_ask>(
-      "ai_ask", Gate::Session,
-      "Asks the assistant a question about a project, optionally with a document to read (asynchronous).",
-      Mode::Async));
+                  "ai_ask", Gate::Session,
+                  "Asks the assistant a question about a project, optionally with a document to read (asynchronous).",
+                  Mode::Async)
+                  .reading());
   t.push_back(command<&cmd_ai_read_contract>(
-      "ai_read_contract", Gate::Session,
-      "Reads contract particulars from a contract PDF with the assistant, as a preview (asynchronous).", Mode::Async));
+                  "ai_read_contract", Gate::Session,
+                  "Reads contract particulars from a contract PDF with the assistant, as a preview (asynchronous).",
+                  Mode::Async)
+                  .reading());
   t.push_back(command<&cmd_ai_read_boq>("ai_read_boq", Gate::Session,
                                         "Reads a BoQ PDF with the assistant into an import preview (asynchronous).",
-                                        Mode::Async));
+                                        Mode::Async)
+                  .reading());
   t.push_back(command<&cmd_ai_suggest_rate>("ai_suggest_rate", Gate::Session,
                                             "A rate suggestion for a BoQ item from the assistant (asynchronous).",
-                                            Mode::Async));
+                                            Mode::Async)
+                  .reading());
   t.push_back(command<&cmd_ai_audit_narrative>("ai_audit_narrative", Gate::Session,
                                                "A narrative of an audit run written by the assistant (asynchronous).",
-                                               Mode::Async));
+                                               Mode::Async)
+                  .reading());
 }
 
 }  // namespace corvane

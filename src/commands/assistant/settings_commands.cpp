@@ -26,7 +26,8 @@ Status cmd_accept_ai_consent(CommandContext& ctx, const NoArgs&) { return accept
 }  // namespace
 
 void add_assistant_settings_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_get_ai_settings>("get_ai_settings", Gate::Session, "The user's assistant settings."));
+  t.push_back(
+      command<&cmd_get_ai_settings>("get_ai_settings", Gate::Session, "The user's assistant settings.").reading());
   t.push_back(command<&cmd_save_ai_settings>(
       "save_ai_settings", Gate::Session,
       "Stores the user's assistant settings; a given apiKey goes to the credential store."));

@@ -68,7 +68,7 @@ Result<BoqPatch> cmd_undo_boq(CommandContext& ctx, const UndoBoqArgs& a) {
 }  // namespace
 
 void add_boq_edit_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals."));
+  t.push_back(command<&cmd_load_boq>("load_boq", Gate::Session, "The project's bills, items and totals.").reading());
   t.push_back(command<&cmd_list_item_choices>(
       "list_item_choices", Gate::Session,
       "The project's items by reference and description, for a window that links its records to items."));
@@ -76,10 +76,10 @@ void add_boq_edit_commands(std::vector<CommandSpec>& t) {
       "count_item_links", Gate::Session,
       "How many expenses, inspection requests, measurement sheets, positions, milestones, engineering stages, "
       "subcontract lines, rate analyses, quotation lines, sum instructions, variation lines, approved variations' "
-      "lines and time distributions link to the items or their sub-items."));
+      "lines and time distributions link to the items or their sub-items.").reading());
   t.push_back(command<&cmd_count_bill_links>(
       "count_bill_links", Gate::Session,
-      "How many variations name the bill as their bill for added work, for the question before it is deleted."));
+      "How many variations name the bill as their bill for added work, for the question before it is deleted.").reading());
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

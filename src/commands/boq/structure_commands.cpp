@@ -202,7 +202,8 @@ void add_boq_structure_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_append_boq_rows>(
       "append_boq_rows", Gate::Session, "Appends imported rows to a bill; a paste also writes the cells it covers."));
   t.push_back(command<&cmd_preview_boq_import>("preview_boq_import", Gate::Session,
-                                               "Reads a BoQ workbook or PDF into a preview without saving."));
+                                               "Reads a BoQ workbook or PDF into a preview without saving.")
+                  .reading());
   t.push_back(command<&cmd_import_boq_preview>("import_boq_preview", Gate::Session,
                                                "Saves a previewed BoQ import as bills and items."));
 }

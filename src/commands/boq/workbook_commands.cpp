@@ -44,11 +44,13 @@ Result<std::vector<CellEdit>> cmd_preview_boq_updates(CommandContext& ctx, const
 
 void add_boq_workbook_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_export_boq_excel>(
-      "export_boq_excel", Gate::Session,
-      "Writes the BoQ workbook to path; forEditing adds the hidden item keys for re-import."));
+                  "export_boq_excel", Gate::Session,
+                  "Writes the BoQ workbook to path; forEditing adds the hidden item keys for re-import.")
+                  .reading());
   t.push_back(command<&cmd_preview_boq_updates>("preview_boq_updates", Gate::Session,
                                                 "The cell edits a re-edited BoQ workbook would make, without making "
-                                                "them (asked before a certified item changes)."));
+                                                "them (asked before a certified item changes).")
+                  .reading());
   t.push_back(command<&cmd_import_boq_updates>("import_boq_updates", Gate::Session,
                                                "Applies the changed cells of a re-edited BoQ workbook."));
 }

@@ -105,7 +105,8 @@ Result<int32_t> cmd_import_fee_schedule(CommandContext& ctx, const ImportFeeSche
 
 void add_eng_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_get_eng>("get_eng", Gate::Session,
-                                    "The engineering-services bill with its stages and deliverables up to cutoff."));
+                                    "The engineering-services bill with its stages and deliverables up to cutoff.")
+                  .reading());
   t.push_back(command<&cmd_save_eng_settings>(
       "save_eng_settings", Gate::Session,
       "Stores the engineering fee and the earned percentages on submission and approval."));

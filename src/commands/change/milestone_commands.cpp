@@ -50,7 +50,7 @@ Status cmd_claim_milestone(CommandContext& ctx, const ClaimMilestoneArgs& a) {
 }  // namespace
 
 void add_milestone_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_milestones>("list_milestones", Gate::Session, "The milestones."));
+  t.push_back(command<&cmd_list_milestones>("list_milestones", Gate::Session, "The milestones.").reading());
   t.push_back(command<&cmd_save_milestone>("save_milestone", Gate::Session, "Saves a milestone."));
   t.push_back(command<&cmd_delete_milestone>("delete_milestone", Gate::Session, "Deletes a milestone."));
   t.push_back(command<&cmd_claim_milestone>(

@@ -48,8 +48,10 @@ Status cmd_delete_instruction(CommandContext& ctx, const DeleteInstructionArgs& 
 
 void add_sum_commands(std::vector<CommandSpec>& t) {
   t.push_back(
-      command<&cmd_list_sums>("list_sums", Gate::Session, "The provisional sums with what was spent up to cutoff."));
-  t.push_back(command<&cmd_list_instructions>("list_instructions", Gate::Session, "The provisional-sum instructions."));
+      command<&cmd_list_sums>("list_sums", Gate::Session, "The provisional sums with what was spent up to cutoff.")
+          .reading());
+  t.push_back(command<&cmd_list_instructions>("list_instructions", Gate::Session, "The provisional-sum instructions.")
+                  .reading());
   t.push_back(
       command<&cmd_save_instruction>("save_instruction", Gate::Session, "Saves a provisional-sum instruction."));
   t.push_back(

@@ -75,14 +75,15 @@ Status cmd_export_vo_register(CommandContext& ctx, const ExportVoRegisterArgs& a
 }  // namespace
 
 void add_variation_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_variations>("list_variations", Gate::Session, "The project's variations."));
-  t.push_back(command<&cmd_get_variation>("get_variation", Gate::Session, "One variation with its lines."));
+  t.push_back(command<&cmd_list_variations>("list_variations", Gate::Session, "The project's variations.").reading());
+  t.push_back(command<&cmd_get_variation>("get_variation", Gate::Session, "One variation with its lines.").reading());
   t.push_back(command<&cmd_save_variation>("save_variation", Gate::Session, "Saves a variation's header."));
   t.push_back(command<&cmd_save_vo_line>("save_vo_line", Gate::Session, "Saves a variation line."));
   t.push_back(command<&cmd_delete_vo_line>("delete_vo_line", Gate::Session, "Deletes a variation line."));
   t.push_back(command<&cmd_transition_vo>("transition_vo", Gate::Session, "Moves a variation to its next status."));
-  t.push_back(command<&cmd_export_vo_register>("export_vo_register", Gate::Session,
-                                               "Writes the VO register workbook to path."));
+  t.push_back(
+      command<&cmd_export_vo_register>("export_vo_register", Gate::Session, "Writes the VO register workbook to path.")
+          .reading());
 }
 
 }  // namespace corvane

@@ -234,7 +234,8 @@ Status cmd_delete_filter(CommandContext& ctx, const DeleteFilterArgs& a) {
 
 void add_code_commands(std::vector<CommandSpec>& t) {
   t.push_back(
-      command<&cmd_list_code_types>("list_code_types", Gate::Session, "The project's code types with their values."));
+      command<&cmd_list_code_types>("list_code_types", Gate::Session, "The project's code types with their values.")
+          .reading());
   t.push_back(command<&cmd_add_code_type>("add_code_type", Gate::Session, "Adds a code type."));
   t.push_back(command<&cmd_rename_code_type>("rename_code_type", Gate::Session, "Renames a code type."));
   t.push_back(command<&cmd_delete_code_type>("delete_code_type", Gate::Session,
@@ -242,28 +243,31 @@ void add_code_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_add_code_value>("add_code_value", Gate::Session, "Adds a value to a code type."));
   t.push_back(command<&cmd_update_code_value>("update_code_value", Gate::Session, "Changes a code value."));
   t.push_back(command<&cmd_count_code_uses>(
-      "count_code_uses", Gate::Session,
-      "How many live items carry a code type, a code value, a field or a resource, before it is deleted."));
+                  "count_code_uses", Gate::Session,
+                  "How many live items carry a code type, a code value, a field or a resource, before it is deleted.")
+                  .reading());
   t.push_back(command<&cmd_delete_code_value>("delete_code_value", Gate::Session,
                                               "Deletes a code value and its assignments to items."));
-  t.push_back(command<&cmd_list_udfs>("list_udfs", Gate::Session, "The project's user-defined fields."));
+  t.push_back(command<&cmd_list_udfs>("list_udfs", Gate::Session, "The project's user-defined fields.").reading());
   t.push_back(
       command<&cmd_add_udf>("add_udf", Gate::Session, "Adds a user-defined field of kind text, number, date or list."));
   t.push_back(command<&cmd_delete_udf>("delete_udf", Gate::Session, "Deletes a user-defined field."));
-  t.push_back(command<&cmd_list_resources>("list_resources", Gate::Session, "The project's resources."));
+  t.push_back(command<&cmd_list_resources>("list_resources", Gate::Session, "The project's resources.").reading());
   t.push_back(command<&cmd_add_resource>("add_resource", Gate::Session, "Adds a resource."));
   t.push_back(command<&cmd_delete_resource>("delete_resource", Gate::Session, "Deletes a resource."));
-  t.push_back(command<&cmd_list_baselines>("list_baselines", Gate::Session, "The project's baselines."));
+  t.push_back(command<&cmd_list_baselines>("list_baselines", Gate::Session, "The project's baselines.").reading());
   t.push_back(command<&cmd_create_baseline>("create_baseline", Gate::Session, "Takes a baseline of the BoQ."));
   t.push_back(command<&cmd_set_contract_baseline>("set_contract_baseline", Gate::Session,
                                                   "Makes a baseline the contract baseline."));
   t.push_back(command<&cmd_delete_baseline>("delete_baseline", Gate::Session, "Deletes a baseline."));
   t.push_back(command<&cmd_compare_baseline>("compare_baseline", Gate::Session,
-                                             "The differences between a baseline and the current BoQ."));
-  t.push_back(command<&cmd_list_layouts>("list_layouts", Gate::Session, "The saved grid layouts of a window."));
+                                             "The differences between a baseline and the current BoQ.")
+                  .reading());
+  t.push_back(
+      command<&cmd_list_layouts>("list_layouts", Gate::Session, "The saved grid layouts of a window.").reading());
   t.push_back(command<&cmd_save_layout>("save_layout", Gate::Session, "Saves a grid layout."));
   t.push_back(command<&cmd_delete_layout>("delete_layout", Gate::Session, "Deletes a grid layout."));
-  t.push_back(command<&cmd_list_filters>("list_filters", Gate::Session, "The user's saved filters."));
+  t.push_back(command<&cmd_list_filters>("list_filters", Gate::Session, "The user's saved filters.").reading());
   t.push_back(command<&cmd_save_filter>("save_filter", Gate::Session, "Saves a filter."));
   t.push_back(command<&cmd_delete_filter>("delete_filter", Gate::Session, "Deletes a saved filter."));
 }

@@ -35,11 +35,13 @@ Status cmd_export_commercial_audit(CommandContext& ctx, const ExportCommercialAu
 }  // namespace
 
 void add_control_audit_output_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_audit_report>("audit_report", Gate::Session,
-                                         "The report document of an audit run in language lang."));
-  t.push_back(command<&cmd_export_commercial_audit>(
-      "export_commercial_audit", Gate::Session,
-      "Writes an audit run as PDF or workbook (format) in language lang to path."));
+  t.push_back(
+      command<&cmd_audit_report>("audit_report", Gate::Session, "The report document of an audit run in language lang.")
+          .reading());
+  t.push_back(
+      command<&cmd_export_commercial_audit>("export_commercial_audit", Gate::Session,
+                                            "Writes an audit run as PDF or workbook (format) in language lang to path.")
+          .reading());
 }
 
 }  // namespace corvane

@@ -46,7 +46,8 @@ void add_audit_run_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_run_commercial_audit>("run_commercial_audit", Gate::Session,
                                                  "Runs the commercial audit up to cutoff and stores the run."));
   t.push_back(command<&cmd_latest_commercial_audit>("latest_commercial_audit", Gate::Session,
-                                                    "The latest audit run of the project."));
+                                                    "The latest audit run of the project.")
+                  .reading());
   t.push_back(command<&cmd_save_audit_narrative>("save_audit_narrative", Gate::Session,
                                                  "Stores the narrative of an audit run."));
 }

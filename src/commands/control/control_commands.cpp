@@ -77,14 +77,15 @@ Status cmd_update_issue(CommandContext& ctx, const UpdateIssueArgs& a) {
 }  // namespace
 
 void add_control_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_get_cvr>("get_cvr", Gate::Session, "The cost/value reconciliation up to cutoff."));
-  t.push_back(command<&cmd_get_cost_report>("get_cost_report", Gate::Session,
-                                            "The cost report up to cutoff, grouped by group."));
-  t.push_back(command<&cmd_get_thresholds>("get_thresholds", Gate::Session, "The project's thresholds."));
+  t.push_back(command<&cmd_get_cvr>("get_cvr", Gate::Session, "The cost/value reconciliation up to cutoff.").reading());
+  t.push_back(
+      command<&cmd_get_cost_report>("get_cost_report", Gate::Session, "The cost report up to cutoff, grouped by group.")
+          .reading());
+  t.push_back(command<&cmd_get_thresholds>("get_thresholds", Gate::Session, "The project's thresholds.").reading());
   t.push_back(command<&cmd_set_thresholds>("set_thresholds", Gate::Session, "Stores the project's thresholds."));
   t.push_back(command<&cmd_refresh_issues>("refresh_issues", Gate::Session,
                                            "Recomputes the issues that the thresholds raise."));
-  t.push_back(command<&cmd_list_issues>("list_issues", Gate::Session, "The project's issues."));
+  t.push_back(command<&cmd_list_issues>("list_issues", Gate::Session, "The project's issues.").reading());
   t.push_back(
       command<&cmd_update_issue>("update_issue", Gate::Session, "Changes an issue's status, assignee and note."));
 }

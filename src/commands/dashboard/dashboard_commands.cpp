@@ -41,14 +41,17 @@ Status cmd_export_dashboard(CommandContext& ctx, const ExportDashboardArgs& a) {
 }  // namespace
 
 void add_dashboard_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_get_dashboard>("get_dashboard", Gate::Session,
-                                          "The dashboard over the given projects up to cutoff."));
-  t.push_back(command<&cmd_get_dashboard_layout>("get_dashboard_layout", Gate::Session,
-                                                 "The user's dashboard section layout."));
+  t.push_back(
+      command<&cmd_get_dashboard>("get_dashboard", Gate::Session, "The dashboard over the given projects up to cutoff.")
+          .reading());
+  t.push_back(
+      command<&cmd_get_dashboard_layout>("get_dashboard_layout", Gate::Session, "The user's dashboard section layout.")
+          .reading());
   t.push_back(command<&cmd_save_dashboard_layout>("save_dashboard_layout", Gate::Session,
                                                   "Stores the user's dashboard section layout."));
   t.push_back(
-      command<&cmd_export_dashboard>("export_dashboard", Gate::Session, "Writes the dashboard workbook to path."));
+      command<&cmd_export_dashboard>("export_dashboard", Gate::Session, "Writes the dashboard workbook to path.")
+          .reading());
 }
 
 }  // namespace corvane

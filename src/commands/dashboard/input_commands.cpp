@@ -65,13 +65,15 @@ Result<std::vector<UploadSummary>> cmd_upload_dashboard_inputs(CommandContext& c
 
 void add_dashboard_input_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_list_dashboard_inputs>("list_dashboard_inputs", Gate::Session,
-                                                  "The project's manual dashboard inputs by kind."));
+                                                  "The project's manual dashboard inputs by kind.")
+                  .reading());
   t.push_back(command<&cmd_save_dashboard_input>("save_dashboard_input", Gate::Session,
                                                  "Saves one input row of a kind (a new row when id is absent)."));
   t.push_back(command<&cmd_delete_dashboard_input>("delete_dashboard_input", Gate::Session,
                                                    "Deletes one input row of a kind."));
   t.push_back(command<&cmd_download_dashboard_inputs>("download_dashboard_inputs", Gate::Session,
-                                                      "Writes the dashboard-inputs workbook to path."));
+                                                      "Writes the dashboard-inputs workbook to path.")
+                  .reading());
   t.push_back(command<&cmd_upload_dashboard_inputs>(
       "upload_dashboard_inputs", Gate::Session,
       "Reads a dashboard-inputs workbook and reports what it holds; with apply true it saves it."));

@@ -69,7 +69,8 @@ Result<RestoredUsers> cmd_restore_backup(CommandContext& ctx, const RestoreBacku
 }  // namespace
 
 void add_files_backup_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_backups>("list_backups", Gate::Session, "The backups of the open workspace."));
+  t.push_back(
+      command<&cmd_list_backups>("list_backups", Gate::Session, "The backups of the open workspace.").reading());
   t.push_back(command<&cmd_backup_workspace_now>("backup_workspace_now", Gate::None,
                                                  "Takes a manual backup of the whole workspace."));
   t.push_back(command<&cmd_preview_restore>(

@@ -63,11 +63,13 @@ Result<MergeReport> cmd_merge_cvz(CommandContext& ctx, const MergeCvzArgs& a) {
 }  // namespace
 
 void add_files_cvz_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_export_cvz>("export_cvz", Gate::Session, "Writes a project file of one project to path."));
+  t.push_back(
+      command<&cmd_export_cvz>("export_cvz", Gate::Session, "Writes a project file of one project to path.").reading());
   t.push_back(command<&cmd_check_cvz_export>(
       "check_cvz_export", Gate::Session,
       "Says whether the session may write a project file of one project, before a path is chosen."));
-  t.push_back(command<&cmd_read_cvz_info>("read_cvz_info", Gate::Session, "The manifest facts of a project file."));
+  t.push_back(
+      command<&cmd_read_cvz_info>("read_cvz_info", Gate::Session, "The manifest facts of a project file.").reading());
   t.push_back(
       command<&cmd_import_cvz_new>("import_cvz_new", Gate::Session, "Imports a project file as a new project."));
   t.push_back(command<&cmd_merge_cvz>("merge_cvz", Gate::Session, "Merges a project file into an existing project."));

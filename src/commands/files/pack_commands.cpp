@@ -26,9 +26,10 @@ Result<std::string> cmd_start_project_backup(CommandContext& ctx, const StartPro
 }  // namespace
 
 void add_files_pack_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_start_project_backup>(
-      "start_project_backup", Gate::Session,
-      "Starts a job that writes a project backup pack to path; returns the job id."));
+  t.push_back(
+      command<&cmd_start_project_backup>("start_project_backup", Gate::Session,
+                                         "Starts a job that writes a project backup pack to path; returns the job id.")
+          .reading());
 }
 
 }  // namespace corvane

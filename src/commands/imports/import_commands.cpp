@@ -45,8 +45,9 @@ void add_import_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_import_takeover>("import_takeover", Gate::Session,
                                             "Imports a running project's history from a takeover workbook."));
   t.push_back(command<&cmd_latest_import_report>(
-      "latest_import_report", Gate::Session,
-      "The last import report stored with the project, of any kind or of the kind asked for."));
+                  "latest_import_report", Gate::Session,
+                  "The last import report stored with the project, of any kind or of the kind asked for.")
+                  .reading());
 }
 
 }  // namespace corvane

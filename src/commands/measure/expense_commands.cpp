@@ -45,8 +45,8 @@ Status cmd_delete_expense(CommandContext& ctx, const DeleteExpenseArgs& a) {
 }  // namespace
 
 void add_measure_expense_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_expenses>("list_expenses", Gate::Session, "The project's expenses."));
-  t.push_back(command<&cmd_cost_categories>("cost_categories", Gate::Session, "The cost categories."));
+  t.push_back(command<&cmd_list_expenses>("list_expenses", Gate::Session, "The project's expenses.").reading());
+  t.push_back(command<&cmd_cost_categories>("cost_categories", Gate::Session, "The cost categories.").reading());
   t.push_back(command<&cmd_save_expense>("save_expense", Gate::Session, "Saves an expense."));
   t.push_back(command<&cmd_delete_expense>("delete_expense", Gate::Session, "Deletes an expense."));
 }

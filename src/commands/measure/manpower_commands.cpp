@@ -61,7 +61,8 @@ Status cmd_set_attendance(CommandContext& ctx, const SetAttendanceArgs& a) {
 
 void add_measure_manpower_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_attendance_month>("attendance_month", Gate::Session,
-                                             "Positions, staff and attendance of one month (month as YYYY-MM)."));
+                                             "Positions, staff and attendance of one month (month as YYYY-MM).")
+                  .reading());
   t.push_back(command<&cmd_save_position>("save_position", Gate::Session, "Saves a manpower position."));
   t.push_back(command<&cmd_save_staff>("save_staff", Gate::Session, "Saves a staff member."));
   t.push_back(command<&cmd_delete_staff>("delete_staff", Gate::Session, "Deletes a staff member."));

@@ -112,11 +112,11 @@ Result<DraftUpdate> cmd_update_draft(CommandContext& ctx, const UpdateDraftArgs&
 }  // namespace
 
 void add_measure_measurement_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_irs>("list_irs", Gate::Session, "The project's inspection requests."));
+  t.push_back(command<&cmd_list_irs>("list_irs", Gate::Session, "The project's inspection requests.").reading());
   t.push_back(command<&cmd_save_ir>("save_ir", Gate::Session, "Saves an inspection request."));
   t.push_back(command<&cmd_delete_ir>("delete_ir", Gate::Session, "Deletes an inspection request."));
   t.push_back(command<&cmd_import_irs>("import_irs", Gate::Session, "Imports inspection requests from a workbook."));
-  t.push_back(command<&cmd_list_sheets>("list_sheets", Gate::Session, "The project's measurement sheets."));
+  t.push_back(command<&cmd_list_sheets>("list_sheets", Gate::Session, "The project's measurement sheets.").reading());
   t.push_back(
       command<&cmd_save_sheet>("save_sheet", Gate::Session, "Saves a measurement sheet with its dimension lines."));
   t.push_back(command<&cmd_delete_sheet>("delete_sheet", Gate::Session, "Deletes a measurement sheet."));

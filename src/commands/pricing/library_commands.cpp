@@ -69,16 +69,19 @@ Status cmd_accept_rates(CommandContext& ctx, const AcceptRatesArgs& a) {
 }  // namespace
 
 void add_pricing_library_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_rate_library>("list_rate_library", Gate::Session, "Searches the rate library."));
+  t.push_back(
+      command<&cmd_list_rate_library>("list_rate_library", Gate::Session, "Searches the rate library.").reading());
   t.push_back(command<&cmd_save_library_rate>("save_library_rate", Gate::Session, "Saves a library rate."));
   t.push_back(command<&cmd_delete_library_rate>("delete_library_rate", Gate::Session, "Deletes a library rate."));
   t.push_back(command<&cmd_add_items_to_library>("add_items_to_library", Gate::Session,
                                                  "Copies priced BoQ items into the rate library."));
   t.push_back(command<&cmd_import_rate_library>("import_rate_library", Gate::Session,
                                                 "Imports library rates from a workbook."));
-  t.push_back(command<&cmd_suggest_rates>(
-      "suggest_rates", Gate::Session,
-      "Rate suggestions for the project's items, or only for itemIds when given, at or above minConfidence."));
+  t.push_back(
+      command<&cmd_suggest_rates>(
+          "suggest_rates", Gate::Session,
+          "Rate suggestions for the project's items, or only for itemIds when given, at or above minConfidence.")
+          .reading());
   t.push_back(command<&cmd_accept_rates>("accept_rates", Gate::Session,
                                          "Writes accepted rate suggestions into the BoQ items."));
 }

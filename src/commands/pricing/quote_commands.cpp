@@ -124,9 +124,11 @@ Result<std::vector<CellEdit>> cmd_adoption_rates(CommandContext& ctx, const Adop
 
 void add_pricing_quote_commands(std::vector<CommandSpec>& t) {
   t.push_back(
-      command<&cmd_list_quote_packages>("list_quote_packages", Gate::Session, "The project's quotation packages."));
+      command<&cmd_list_quote_packages>("list_quote_packages", Gate::Session, "The project's quotation packages.")
+          .reading());
   t.push_back(command<&cmd_get_quote_package>("get_quote_package", Gate::Session,
-                                              "One quotation package with its suppliers, lines and prices."));
+                                              "One quotation package with its suppliers, lines and prices.")
+                  .reading());
   t.push_back(command<&cmd_save_quote_package>("save_quote_package", Gate::Session, "Saves a quotation package."));
   t.push_back(
       command<&cmd_delete_quote_package>("delete_quote_package", Gate::Session, "Deletes a quotation package."));
@@ -141,7 +143,8 @@ void add_pricing_quote_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_adopt_quotes>("adopt_quotes", Gate::Session,
                                          "Writes one supplier's rates, plus markupPct, into the BoQ items."));
   t.push_back(command<&cmd_adoption_rates>("adoption_rates", Gate::Session,
-                                           "The BoQ rates adopt_quotes would write, without writing them."));
+                                           "The BoQ rates adopt_quotes would write, without writing them.")
+                  .reading());
 }
 
 }  // namespace corvane

@@ -106,11 +106,14 @@ Status cmd_adopt_rate_analysis(CommandContext& ctx, const AdoptRateAnalysisArgs&
 }  // namespace
 
 void add_pricing_rate_analysis_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_productivity>("list_productivity", Gate::Session, "The productivity library."));
+  t.push_back(
+      command<&cmd_list_productivity>("list_productivity", Gate::Session, "The productivity library.").reading());
   t.push_back(command<&cmd_save_productivity>("save_productivity", Gate::Session, "Saves a productivity entry."));
   t.push_back(command<&cmd_delete_productivity>("delete_productivity", Gate::Session, "Deletes a productivity entry."));
-  t.push_back(command<&cmd_list_rate_analyses>("list_rate_analyses", Gate::Session, "The project's rate analyses."));
-  t.push_back(command<&cmd_get_rate_analysis>("get_rate_analysis", Gate::Session, "One rate analysis with its lines."));
+  t.push_back(
+      command<&cmd_list_rate_analyses>("list_rate_analyses", Gate::Session, "The project's rate analyses.").reading());
+  t.push_back(command<&cmd_get_rate_analysis>("get_rate_analysis", Gate::Session, "One rate analysis with its lines.")
+                  .reading());
   t.push_back(command<&cmd_new_rate_analysis>("new_rate_analysis", Gate::Session,
                                               "Starts a rate analysis for an item, optionally as a copy of copyFrom."));
   t.push_back(command<&cmd_save_rate_analysis>("save_rate_analysis", Gate::Session,

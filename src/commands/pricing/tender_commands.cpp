@@ -55,12 +55,14 @@ Status cmd_export_adjudication(CommandContext& ctx, const ExportAdjudicationArgs
 }  // namespace
 
 void add_pricing_tender_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_get_tender>("get_tender", Gate::Session, "The tender with its markups and totals."));
+  t.push_back(
+      command<&cmd_get_tender>("get_tender", Gate::Session, "The tender with its markups and totals.").reading());
   t.push_back(command<&cmd_save_tender>("save_tender", Gate::Session, "Stores the project's markups and notes."));
   t.push_back(
       command<&cmd_save_tender_markup>("save_tender_markup", Gate::Session, "Stores or clears one bill's markups."));
   t.push_back(command<&cmd_export_adjudication>("export_adjudication", Gate::Session,
-                                                "Writes the tender adjudication workbook to path."));
+                                                "Writes the tender adjudication workbook to path.")
+                  .reading());
 }
 
 }  // namespace corvane

@@ -76,17 +76,21 @@ Status cmd_export_notice_letter(CommandContext& ctx, const ExportNoticeLetterArg
 }  // namespace
 
 void add_notice_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_notice_templates>("list_notice_templates", Gate::Session, "The notice templates."));
+  t.push_back(
+      command<&cmd_list_notice_templates>("list_notice_templates", Gate::Session, "The notice templates.").reading());
   t.push_back(command<&cmd_save_notice_template>("save_notice_template", Gate::Session, "Saves a notice template."));
   t.push_back(
       command<&cmd_delete_notice_template>("delete_notice_template", Gate::Session, "Deletes a notice template."));
   t.push_back(
-      command<&cmd_list_notices>("list_notices", Gate::Session, "The project's notices with their time-bar state."));
-  t.push_back(command<&cmd_draft_notice>("draft_notice", Gate::Session, "A new notice drafted from a template."));
+      command<&cmd_list_notices>("list_notices", Gate::Session, "The project's notices with their time-bar state.")
+          .reading());
+  t.push_back(
+      command<&cmd_draft_notice>("draft_notice", Gate::Session, "A new notice drafted from a template.").reading());
   t.push_back(command<&cmd_save_notice>("save_notice", Gate::Session, "Saves a notice."));
   t.push_back(command<&cmd_delete_notice>("delete_notice", Gate::Session, "Deletes a notice."));
   t.push_back(
-      command<&cmd_export_notice_letter>("export_notice_letter", Gate::Session, "Writes a notice letter to path."));
+      command<&cmd_export_notice_letter>("export_notice_letter", Gate::Session, "Writes a notice letter to path.")
+          .reading());
 }
 
 }  // namespace corvane

@@ -76,13 +76,16 @@ Status cmd_export_register(CommandContext& ctx, const ExportRegisterArgs& a) {
 
 void add_registers_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_list_register>("list_register", Gate::Session,
-                                          "One commercial register with its definition and rows."));
-  t.push_back(command<&cmd_new_register_ref>("new_register_ref", Gate::Session, "The next reference of a register."));
+                                          "One commercial register with its definition and rows.")
+                  .reading());
+  t.push_back(
+      command<&cmd_new_register_ref>("new_register_ref", Gate::Session, "The next reference of a register.").reading());
   t.push_back(command<&cmd_save_register_row>("save_register_row", Gate::Session, "Saves a register row."));
   t.push_back(command<&cmd_delete_register_row>("delete_register_row", Gate::Session, "Deletes a register row."));
   t.push_back(command<&cmd_set_price_weights>("set_price_weights", Gate::Session,
                                               "Stores the project's price-adjustment weights."));
-  t.push_back(command<&cmd_export_register>("export_register", Gate::Session, "Writes a register workbook to path."));
+  t.push_back(
+      command<&cmd_export_register>("export_register", Gate::Session, "Writes a register workbook to path.").reading());
 }
 
 }  // namespace corvane

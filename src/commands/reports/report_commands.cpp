@@ -69,14 +69,16 @@ Result<std::string> cmd_start_report_export(CommandContext& ctx, const StartRepo
 }  // namespace
 
 void add_report_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_reports>("list_reports", Gate::Session, "The report catalogue."));
-  t.push_back(command<&cmd_build_report>("build_report", Gate::Session,
-                                         "The report document of a report key with its params."));
-  t.push_back(command<&cmd_get_page_setup>("get_page_setup", Gate::Session, "The user's page setup."));
+  t.push_back(command<&cmd_list_reports>("list_reports", Gate::Session, "The report catalogue.").reading());
+  t.push_back(
+      command<&cmd_build_report>("build_report", Gate::Session, "The report document of a report key with its params.")
+          .reading());
+  t.push_back(command<&cmd_get_page_setup>("get_page_setup", Gate::Session, "The user's page setup.").reading());
   t.push_back(command<&cmd_save_page_setup>("save_page_setup", Gate::Session, "Stores the user's page setup."));
   t.push_back(command<&cmd_start_report_export>(
-      "start_report_export", Gate::Session,
-      "Starts a job that writes a report to path as PDF or workbook; returns the job id."));
+                  "start_report_export", Gate::Session,
+                  "Starts a job that writes a report to path as PDF or workbook; returns the job id.")
+                  .reading());
 }
 
 }  // namespace corvane

@@ -73,14 +73,15 @@ void add_schedule_distribution_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_curves_from_schedule>("curves_from_schedule", Gate::Session,
                                                  "Builds the time distribution from the mapped schedule."));
   t.push_back(command<&cmd_get_distribution>("get_distribution", Gate::Session,
-                                             "The monthly distribution of the bills and items."));
+                                             "The monthly distribution of the bills and items.")
+                  .reading());
   t.push_back(command<&cmd_set_distribution>("set_distribution", Gate::Session,
                                              "Sets the monthly percentages of a bill or item."));
   t.push_back(command<&cmd_apply_distribution_shape>(
       "apply_distribution_shape", Gate::Session, "Spreads a bill or item over months by a shape between from and to."));
   t.push_back(command<&cmd_clear_distribution>("clear_distribution", Gate::Session,
                                                "Removes the distribution of a bill or item."));
-  t.push_back(command<&cmd_get_cash_flow>("get_cash_flow", Gate::Session, "The cash-flow forecast."));
+  t.push_back(command<&cmd_get_cash_flow>("get_cash_flow", Gate::Session, "The cash-flow forecast.").reading());
 }
 
 }  // namespace corvane

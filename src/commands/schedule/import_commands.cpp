@@ -68,7 +68,8 @@ Status cmd_delete_schedule(CommandContext& ctx, const DeleteScheduleArgs& a) {
 void add_schedule_import_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_start_xer_import>("start_xer_import", Gate::Session,
                                              "Starts a job that imports an XER schedule file; returns the job id."));
-  t.push_back(command<&cmd_list_schedules>("list_schedules", Gate::Session, "The project's imported schedules."));
+  t.push_back(
+      command<&cmd_list_schedules>("list_schedules", Gate::Session, "The project's imported schedules.").reading());
   t.push_back(
       command<&cmd_set_schedule_baseline>("set_schedule_baseline", Gate::Session, "Makes a schedule the baseline."));
   t.push_back(command<&cmd_delete_schedule>("delete_schedule", Gate::Session, "Deletes a schedule."));

@@ -31,7 +31,8 @@ Status cmd_save_schedule_mapping(CommandContext& ctx, const SaveScheduleMappingA
 
 void add_schedule_mapping_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_get_schedule_mapping>("get_schedule_mapping", Gate::Session,
-                                                 "The mapping of the BoQ to the schedule."));
+                                                 "The mapping of the BoQ to the schedule.")
+                  .reading());
   t.push_back(command<&cmd_save_schedule_mapping>("save_schedule_mapping", Gate::Session,
                                                   "Stores the mapping of bills to the schedule."));
 }

@@ -39,8 +39,10 @@ Status cmd_store_period_performance(CommandContext& ctx, const StorePeriodPerfor
 
 void add_schedule_performance_commands(std::vector<CommandSpec>& t) {
   t.push_back(
-      command<&cmd_schedule_health_check>("schedule_health_check", Gate::Session, "The quality checks of a schedule."));
-  t.push_back(command<&cmd_get_earned_value>("get_earned_value", Gate::Session, "The earned-value figures by month."));
+      command<&cmd_schedule_health_check>("schedule_health_check", Gate::Session, "The quality checks of a schedule.")
+          .reading());
+  t.push_back(command<&cmd_get_earned_value>("get_earned_value", Gate::Session, "The earned-value figures by month.")
+                  .reading());
   t.push_back(command<&cmd_store_period_performance>("store_period_performance", Gate::Session,
                                                      "Stores the figures of one month."));
 }

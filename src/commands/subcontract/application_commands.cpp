@@ -36,7 +36,8 @@ void add_subcontract_application_commands(std::vector<CommandSpec>& t) {
       "Carries certified subcontract values into the draft payment application."));
   t.push_back(
       command<&cmd_verify_sc_application>("verify_sc_application", Gate::Session,
-                                          "Checks a subcontractor's application workbook against the subcontract."));
+                                          "Checks a subcontractor's application workbook against the subcontract.")
+          .reading());
 }
 
 }  // namespace corvane

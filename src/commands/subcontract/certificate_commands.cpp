@@ -92,7 +92,8 @@ Status cmd_export_sc_cert_excel(CommandContext& ctx, const ExportScCertExcelArgs
 }  // namespace
 
 void add_subcontract_certificate_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_get_sc_cert>("get_sc_cert", Gate::Session, "One subcontract certificate in full."));
+  t.push_back(
+      command<&cmd_get_sc_cert>("get_sc_cert", Gate::Session, "One subcontract certificate in full.").reading());
   t.push_back(command<&cmd_start_sc_cert>("start_sc_cert", Gate::Session, "Opens the next subcontract certificate."));
   t.push_back(command<&cmd_set_sc_cert_quantities>("set_sc_cert_quantities", Gate::Session,
                                                    "Sets quantities of a subcontract certificate."));
@@ -104,7 +105,8 @@ void add_subcontract_certificate_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_save_sc_payment>("save_sc_payment", Gate::Session, "Records a subcontract payment."));
   t.push_back(command<&cmd_delete_sc_payment>("delete_sc_payment", Gate::Session, "Deletes a subcontract payment."));
   t.push_back(command<&cmd_export_sc_cert_excel>("export_sc_cert_excel", Gate::Session,
-                                                 "Writes the subcontract certificate workbook to path."));
+                                                 "Writes the subcontract certificate workbook to path.")
+                  .reading());
 }
 
 }  // namespace corvane

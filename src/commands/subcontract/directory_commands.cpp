@@ -28,7 +28,8 @@ Status cmd_delete_subcontractor(CommandContext& ctx, const DeleteSubcontractorAr
 }  // namespace
 
 void add_subcontract_directory_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_subcontractors>("list_subcontractors", Gate::Session, "The subcontractor directory."));
+  t.push_back(command<&cmd_list_subcontractors>("list_subcontractors", Gate::Session, "The subcontractor directory.")
+                  .reading());
   t.push_back(command<&cmd_save_subcontractor>("save_subcontractor", Gate::Session, "Saves a subcontractor."));
   t.push_back(command<&cmd_delete_subcontractor>("delete_subcontractor", Gate::Session, "Deletes a subcontractor."));
 }

@@ -52,11 +52,14 @@ Status cmd_delete_subcontract(CommandContext& ctx, const DeleteSubcontractArgs& 
 }  // namespace
 
 void add_subcontract_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_list_subcontracts>("list_subcontracts", Gate::Session, "The project's subcontracts."));
+  t.push_back(
+      command<&cmd_list_subcontracts>("list_subcontracts", Gate::Session, "The project's subcontracts.").reading());
   t.push_back(command<&cmd_get_subcontract>("get_subcontract", Gate::Session,
-                                            "One subcontract with its lines, certificates and payments."));
+                                            "One subcontract with its lines, certificates and payments.")
+                  .reading());
   t.push_back(command<&cmd_subcontract_defaults>("subcontract_defaults", Gate::Session,
-                                                 "The starting values of a new subcontract."));
+                                                 "The starting values of a new subcontract.")
+                  .reading());
   t.push_back(command<&cmd_save_subcontract>("save_subcontract", Gate::Session, "Saves a subcontract."));
   t.push_back(command<&cmd_delete_subcontract>("delete_subcontract", Gate::Session, "Deletes a subcontract."));
 }

@@ -73,16 +73,19 @@ Result<ConsolidatedView> cmd_consolidated_boq(CommandContext& ctx, const Consoli
 
 void add_tasks_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_get_qs_calendar>("get_qs_calendar", Gate::Session,
-                                            "The QS calendar of one month (month as YYYY-MM)."));
+                                            "The QS calendar of one month (month as YYYY-MM).")
+                  .reading());
   t.push_back(command<&cmd_save_qs_task>("save_qs_task", Gate::Session, "Saves a QS task."));
   t.push_back(command<&cmd_delete_qs_task>("delete_qs_task", Gate::Session, "Deletes a QS task."));
   t.push_back(command<&cmd_set_qs_task_done>("set_qs_task_done", Gate::Session,
                                              "Marks one occurrence of a task done or not done."));
   t.push_back(
       command<&cmd_forensic_compare>("forensic_compare", Gate::Session,
-                                     "An item-by-item comparison of two payment applications, applied or certified."));
+                                     "An item-by-item comparison of two payment applications, applied or certified.")
+          .reading());
   t.push_back(command<&cmd_consolidated_boq>("consolidated_boq", Gate::Session,
-                                             "The BoQ consolidated across the given projects."));
+                                             "The BoQ consolidated across the given projects.")
+                  .reading());
 }
 
 }  // namespace corvane

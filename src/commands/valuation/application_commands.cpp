@@ -88,17 +88,20 @@ Result<IssuedItems> cmd_issued_items_of_project(CommandContext& ctx, const Issue
 }  // namespace
 
 void add_valuation_application_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_get_terms>("get_terms", Gate::Session, "The project's contract terms."));
+  t.push_back(command<&cmd_get_terms>("get_terms", Gate::Session, "The project's contract terms.").reading());
   t.push_back(command<&cmd_update_terms>("update_terms", Gate::Session, "Changes the project's contract terms."));
   t.push_back(command<&cmd_list_periods>("list_periods", Gate::Session,
-                                         "The project's payment applications with their summaries."));
-  t.push_back(command<&cmd_get_period>("get_period", Gate::Session, "One payment application in full."));
+                                         "The project's payment applications with their summaries.")
+                  .reading());
+  t.push_back(command<&cmd_get_period>("get_period", Gate::Session, "One payment application in full.").reading());
   t.push_back(command<&cmd_applications_moved_by>(
-      "applications_moved_by", Gate::Session,
-      "The submitted, certified and paid applications that proposed item figures would move."));
+                  "applications_moved_by", Gate::Session,
+                  "The submitted, certified and paid applications that proposed item figures would move.")
+                  .reading());
   t.push_back(command<&cmd_issued_items_of_project>(
-      "issued_items_of_project", Gate::Session,
-      "The items any issued certificate holds, and whether any application has gone out."));
+                  "issued_items_of_project", Gate::Session,
+                  "The items any issued certificate holds, and whether any application has gone out.")
+                  .reading());
   t.push_back(command<&cmd_start_next_period>("start_next_period", Gate::Session,
                                               "Opens the next payment application as a draft."));
   t.push_back(command<&cmd_delete_period>("delete_period", Gate::Session,

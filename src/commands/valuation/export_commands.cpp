@@ -31,10 +31,13 @@ Status cmd_export_calendar_excel(CommandContext& ctx, const ExportCalendarExcelA
 }  // namespace
 
 void add_valuation_export_commands(std::vector<CommandSpec>& t) {
-  t.push_back(command<&cmd_export_ipc_excel>(
-      "export_ipc_excel", Gate::Session, "Writes the payment certificate workbook of a payment application to path."));
+  t.push_back(
+      command<&cmd_export_ipc_excel>("export_ipc_excel", Gate::Session,
+                                     "Writes the payment certificate workbook of a payment application to path.")
+          .reading());
   t.push_back(command<&cmd_export_calendar_excel>("export_calendar_excel", Gate::Session,
-                                                  "Writes the IPA/IPC calendar workbook to path."));
+                                                  "Writes the IPA/IPC calendar workbook to path.")
+                  .reading());
 }
 
 }  // namespace corvane

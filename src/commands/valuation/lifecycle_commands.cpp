@@ -54,7 +54,7 @@ Status cmd_delete_payment(CommandContext& ctx, const DeletePaymentArgs& a) {
 void add_valuation_lifecycle_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_transition_period>("transition_period", Gate::Session,
                                               "Moves a payment application to its next status."));
-  t.push_back(command<&cmd_list_payments>("list_payments", Gate::Session, "The payments received."));
+  t.push_back(command<&cmd_list_payments>("list_payments", Gate::Session, "The payments received.").reading());
   t.push_back(
       command<&cmd_add_payment>("add_payment", Gate::Session, "Records a payment against a payment application."));
   t.push_back(command<&cmd_delete_payment>("delete_payment", Gate::Session, "Deletes a payment."));

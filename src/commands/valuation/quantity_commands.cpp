@@ -44,7 +44,7 @@ Result<int32_t> cmd_apply_time_related(CommandContext& ctx, const ApplyTimeRelat
 void add_valuation_quantity_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_set_period_quantities>("set_period_quantities", Gate::Session,
                                                   "Sets quantities of a payment application."));
-  t.push_back(command<&cmd_basis_summary>("basis_summary", Gate::Session, "The amounts by valuation basis."));
+  t.push_back(command<&cmd_basis_summary>("basis_summary", Gate::Session, "The amounts by valuation basis.").reading());
   t.push_back(command<&cmd_apply_time_related>("apply_time_related", Gate::Session,
                                                "Applies the time-related items to a payment application."));
 }

@@ -130,22 +130,30 @@ CVZ_RECORD(EpsTree, EPS_TREE_FIELDS)
   F(std::optional<std::string>, completion, "completion", Date)
 CVZ_RECORD_ARRAY(ProjectInput, PROJECT_INPUT_FIELDS)
 
-#define PROJECT_DEFAULTS_FIELDS(F)                                   \
-  F(CodeText<ContractType>, contract_type, "contractType", Id)       \
-  F(std::string, form, "form", Name)                                 \
-  F(std::string, method_of_measurement, "methodOfMeasurement", Name) \
-  F(int32_t, dlp_days, "dlpDays")                                    \
-  F(std::string, retention_pct, "retentionPct", Number)              \
-  F(std::string, retention_limit_pct, "retentionLimitPct", Number)   \
-  F(std::string, advance_pct, "advancePct", Number)                  \
-  F(std::string, recovery_pct, "recoveryPct", Number)                \
-  F(std::string, vat_pct, "vatPct", Number)                          \
-  F(std::string, mos_pct, "mosPct", Number)                          \
-  F(int32_t, ipa_days, "ipaDays")                                    \
-  F(int32_t, ipc_days, "ipcDays")                                    \
-  F(int32_t, pay_days, "payDays")                                    \
-  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule", ByBody)         \
-  F(std::optional<int32_t>, cutoff_day, "cutoffDay")                 \
+// The fields a project's terms and the workspace's defaults for new projects
+// share, declared once for both: the contract's type and words, then the
+// payment terms. A default is a value of the terms, held to the same rules.
+#define CONTRACT_HEAD_FIELDS(F)                                    \
+  F(CodeText<ContractType>, contract_type, "contractType", ByBody) \
+  F(std::string, form, "form", Name)                               \
+  F(std::string, method_of_measurement, "methodOfMeasurement", Name)
+#define PAYMENT_TERMS_FIELDS(F)                                    \
+  F(int32_t, dlp_days, "dlpDays")                                  \
+  F(std::string, retention_pct, "retentionPct", Number)            \
+  F(std::string, retention_limit_pct, "retentionLimitPct", Number) \
+  F(std::string, advance_pct, "advancePct", Number)                \
+  F(std::string, recovery_pct, "recoveryPct", Number)              \
+  F(std::string, vat_pct, "vatPct", Number)                        \
+  F(std::string, mos_pct, "mosPct", Number)                        \
+  F(int32_t, ipa_days, "ipaDays")                                  \
+  F(int32_t, ipc_days, "ipcDays")                                  \
+  F(int32_t, pay_days, "payDays")                                  \
+  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule", ByBody)       \
+  F(std::optional<int32_t>, cutoff_day, "cutoffDay")
+
+#define PROJECT_DEFAULTS_FIELDS(F) \
+  CONTRACT_HEAD_FIELDS(F)          \
+  PAYMENT_TERMS_FIELDS(F)          \
   F(std::vector<CodeText<PrecedenceSource>>, precedence, "precedence", ByBody)
 CVZ_RECORD_ARRAY(ProjectDefaults, PROJECT_DEFAULTS_FIELDS)
 

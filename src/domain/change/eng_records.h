@@ -37,20 +37,20 @@ const char* deliverable_row_doc(std::string_view key);
   F(std::optional<std::string>, approved, "approved", Date)                       \
   F(std::optional<std::string>, earned_override_pct, "earnedOverridePct", Number) \
   F(std::string, transmittal_ref, "transmittalRef", Id)                           \
-  F(CodeText<DeliverableStatus>, status, "status", Choose("Unknown status."))     \
-  F(std::string, earned_pct, "earnedPct", Number)
+  F(CodeText<DeliverableStatus>, status, "status", Ignored)                       \
+  F(std::string, earned_pct, "earnedPct", Ignored)
 CVZ_RECORD_ARRAY_DOC(DeliverableRow, DELIVERABLE_ROW_FIELDS, deliverable_row_doc)
 
 // Object form, or an array of exactly the nine members.
-#define STAGE_ROW_FIELDS(F)                           \
-  F(std::optional<int32_t>, id, "id")                 \
-  F(std::string, name, "name", Name)                  \
-  F(std::string, share_pct, "sharePct", Number)       \
-  F(std::optional<int32_t>, boq_item_id, "boqItemId") \
-  F(std::string, amount, "amount", Number)            \
-  F(std::string, progress_pct, "progressPct", Number) \
-  F(std::string, earned, "earned", Number)            \
-  F(bool, claimed_in_ipc, "claimedInIpc")             \
+#define STAGE_ROW_FIELDS(F)                            \
+  F(std::optional<int32_t>, id, "id")                  \
+  F(std::string, name, "name", Name)                   \
+  F(std::string, share_pct, "sharePct", Number)        \
+  F(std::optional<int32_t>, boq_item_id, "boqItemId")  \
+  F(std::string, amount, "amount", Ignored)            \
+  F(std::string, progress_pct, "progressPct", Ignored) \
+  F(std::string, earned, "earned", Ignored)            \
+  F(bool, claimed_in_ipc, "claimedInIpc")              \
   F(std::vector<DeliverableRow>, deliverables, "deliverables")
 CVZ_RECORD_ARRAY_DOC(StageRow, STAGE_ROW_FIELDS, stage_row_doc)
 

@@ -24,9 +24,9 @@ const char* milestone_doc(std::string_view key);
   F(std::optional<std::string>, achieved_date, "achievedDate", Date) \
   F(std::string, evidence, "evidence", Note)                         \
   F(std::string, evidence_ref, "evidenceRef", Id)                    \
-  F(std::optional<std::string>, value, "value", Number)              \
-  F(std::optional<std::string>, claimed, "claimed", Number)          \
-  F(std::optional<std::string>, certified, "certified", Number)
+  F(std::optional<std::string>, value, "value", Ignored)             \
+  F(std::optional<std::string>, claimed, "claimed", Ignored)         \
+  F(std::optional<std::string>, certified, "certified", Ignored)
 CVZ_RECORD_ARRAY_DOC(Milestone, MILESTONE_FIELDS, milestone_doc)
 
 }  // namespace corvane

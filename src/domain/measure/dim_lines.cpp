@@ -141,7 +141,7 @@ DimResult parse_dim_value(std::string_view text) {
   if (bare) {
     if (auto d = parse_decimal(*bare)) return *d;
   }
-  return "\"" + std::string(text) + "\" is not a number";
+  return "\"" + quoted_input(text) + "\" is not a number";
 }
 
 namespace {

@@ -181,7 +181,7 @@ CVZ_MEASURE_RECORD(DimLine, DIM_LINE_FIELDS,
   F(int32_t, item_id, "itemId")                      \
   F(std::string, location, "location", Name)         \
   F(std::vector<DimLine>, dims, "dims")              \
-  F(std::string, qty, "qty", Number)                 \
+  F(std::string, qty, "qty", Ignored)                \
   F(CodeText<SheetStatus>, status, "status", ByBody) \
   F(std::string, date, "date", Date)                 \
   F(std::optional<int32_t>, ir_id, "irId")

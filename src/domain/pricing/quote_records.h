@@ -63,16 +63,16 @@ inline const char* quote_line_doc(std::string_view key) {
   return key == "rates" ? "Read-only: rates by supplier (in supplier order) and the lowest one." : nullptr;
 }
 
-#define QUOTE_LINE_FIELDS(F)                                         \
-  F(std::optional<int32_t>, id, "id")                                \
-  F(std::optional<int32_t>, item_id, "itemId")                       \
-  F(std::optional<std::string>, item_ref, "itemRef", Id)             \
-  F(std::string, description, "description", Note)                   \
-  F(std::string, unit, "unit", Id(20))                               \
-  F(std::string, qty, "qty", Number)                                 \
-  F(std::vector<std::optional<std::string>>, rates, "rates", Number) \
-  F(std::optional<int32_t>, lowest, "lowest")                        \
-  F(std::optional<std::string>, boq_rate, "boqRate", Number)
+#define QUOTE_LINE_FIELDS(F)                                          \
+  F(std::optional<int32_t>, id, "id")                                 \
+  F(std::optional<int32_t>, item_id, "itemId")                        \
+  F(std::optional<std::string>, item_ref, "itemRef", Ignored)         \
+  F(std::string, description, "description", Note)                    \
+  F(std::string, unit, "unit", Id(20))                                \
+  F(std::string, qty, "qty", Number)                                  \
+  F(std::vector<std::optional<std::string>>, rates, "rates", Ignored) \
+  F(std::optional<int32_t>, lowest, "lowest")                         \
+  F(std::optional<std::string>, boq_rate, "boqRate", Ignored)
 CVZ_RECORD_DOC(QuoteLine, QUOTE_LINE_FIELDS, quote_line_doc)
 
 #define PACKAGE_VIEW_FIELDS(F)                         \

@@ -59,7 +59,7 @@ CVZ_RECORD(AnalysisRow, ANALYSIS_ROW_FIELDS)
   F(std::string, rate, "rate", Number)                                \
   F(std::optional<std::string>, productivity, "productivity", Number) \
   F(std::optional<std::string>, waste_pct, "wastePct", Number)        \
-  F(std::string, per_unit, "perUnit", Id(20))                         \
+  F(std::string, per_unit, "perUnit", Ignored)                        \
   F(std::string, cost, "cost", Number)
 inline const char* analysis_line_docs(std::string_view key) { return key == "perUnit" ? "Read-only." : nullptr; }
 CVZ_RECORD_ARRAY_DOC(AnalysisLine, ANALYSIS_LINE_FIELDS, &analysis_line_docs)

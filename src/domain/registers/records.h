@@ -184,7 +184,7 @@ CVZ_ENUM_LABELS(NoticeStatus, "Draft", "Sent", "Acknowledged", "Closed")
   F(CodeText<NoticeStatus>, status, "status", ByBody)          \
   F(std::string, body, "body", Note)                           \
   F(std::optional<int32_t>, claim_id, "claimId")               \
-  F(std::optional<std::string>, time_bar, "timeBar", Id)       \
+  F(std::optional<std::string>, time_bar, "timeBar", Ignored)  \
   F(std::optional<TimeBar>, time_bar_state, "timeBarState")
 inline const char* notice_doc(std::string_view key) {
   if (key == "timeBar") return "Read-only: the time-bar date and its state.";

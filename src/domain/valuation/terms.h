@@ -25,25 +25,12 @@ struct Codec<CutoffException> {
   static std::string ts(TsEmitter&) { return "[string, string]"; }
 };
 
-#define TERMS_FIELDS(F)                                              \
-  F(CodeText<ContractType>, contract_type, "contractType", ByBody)   \
-  F(std::string, form, "form", Name)                                 \
-  F(std::string, method_of_measurement, "methodOfMeasurement", Name) \
-  F(std::optional<std::string>, start, "start", Date)                \
-  F(std::optional<std::string>, completion, "completion", Date)      \
-  F(std::optional<std::string>, signed_, "signed", Date)             \
-  F(int32_t, dlp_days, "dlpDays")                                    \
-  F(std::string, retention_pct, "retentionPct", Number)              \
-  F(std::string, retention_limit_pct, "retentionLimitPct", Number)   \
-  F(std::string, advance_pct, "advancePct", Number)                  \
-  F(std::string, recovery_pct, "recoveryPct", Number)                \
-  F(std::string, vat_pct, "vatPct", Number)                          \
-  F(std::string, mos_pct, "mosPct", Number)                          \
-  F(int32_t, ipa_days, "ipaDays")                                    \
-  F(int32_t, ipc_days, "ipcDays")                                    \
-  F(int32_t, pay_days, "payDays")                                    \
-  F(CodeText<CutoffRule>, cutoff_rule, "cutoffRule", ByBody)         \
-  F(std::optional<int32_t>, cutoff_day, "cutoffDay")                 \
+#define TERMS_FIELDS(F)                                         \
+  CONTRACT_HEAD_FIELDS(F)                                       \
+  F(std::optional<std::string>, start, "start", Date)           \
+  F(std::optional<std::string>, completion, "completion", Date) \
+  F(std::optional<std::string>, signed_, "signed", Date)        \
+  PAYMENT_TERMS_FIELDS(F)                                       \
   F(std::vector<CutoffException>, cutoff_exceptions, "cutoffExceptions", Date)
 
 struct Terms {

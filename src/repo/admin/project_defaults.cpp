@@ -26,6 +26,8 @@ Status check_day_range(int32_t days, const char* label) {
 }
 
 Status check_values(const ProjectDefaults& d) {
+  // The words the terms refuse a type in: a default must make a valid project.
+  if (!d.contract_type.value()) return CommandError::invalid("Unknown contract type.");
   const std::pair<const std::string*, const char*> percentages[] = {
       {&d.retention_pct, "Retention"},
       {&d.retention_limit_pct, "Retention limit"},
@@ -98,6 +100,9 @@ std::optional<ProjectDefaults> read_project_defaults_text(std::string_view text)
   if (value.is_discarded() || repeated) return std::nullopt;
   ProjectDefaults d;
   if (read_json_value(value, d)) return std::nullopt;
+  // A type no save takes (an older build's, an edited workspace) would make
+  // no valid project: the built-in defaults stand instead.
+  if (!d.contract_type.value()) return std::nullopt;
   return d;
 }
 

@@ -30,34 +30,25 @@ struct ColumnSpec {
   std::string_view column;
   Cell cell;
   Scale scale = Scale::Quantity;
-  size_t max_chars = 0;
   bool trim = false;
-  std::string_view label;
-  // An identifier's column holds one line, refused in the words the command
-  // road refuses its argument in; empty for every other column.
-  std::string_view line_label = {};
+  std::string_view label;  // of a number in its messages; a text's rule names it
 };
 
+// A text column's bound and words are its declared rule (item_cell_rule).
 constexpr std::array<ColumnSpec, 13> kColumns = {{
-    {"ref", "ref", Cell::Text, Scale::Quantity, text_rules::ItemRef.max, true, text_rules::ItemRef.label,
-     text_rules::ItemRef.label},
-    {"qty", "qty_s", Cell::Number, Scale::Quantity, 0, false, "Quantity"},
-    {"unit", "unit", Cell::Text, Scale::Quantity, text_rules::ItemUnit.max, true, text_rules::ItemUnit.label,
-     text_rules::ItemUnit.label},
-    {"rate", "rate_s", Cell::Number, Scale::Quantity, 0, false, "Rate"},
-    {"basis", "basis", Cell::Basis, Scale::Quantity, 0, true, ""},
-    {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, 0, false, "Budget"},
-    {"feePct", "fee_pct_s", Cell::NumberOrNone, Scale::Quantity, 0, false, "Fee %"},
-    {"section", "section", Cell::Text, Scale::Quantity, text_rules::ItemSection.max, false,
-     text_rules::ItemSection.label},
-    {"remarks", "remarks", Cell::Text, Scale::Quantity, text_rules::ItemRemarks.max, false,
-     text_rules::ItemRemarks.label},
-    {"description", "description", Cell::Text, Scale::Quantity, text_rules::ItemDescription.max, false,
-     text_rules::ItemDescription.label},
-    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, text_rules::ItemActivityCode.max, true,
-     text_rules::ItemActivityCode.label, text_rules::ItemActivityCode.label},
-    {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, 0, false, ""},
-    {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, 0, true, ""},
+    {"ref", "ref", Cell::Text, Scale::Quantity, true},
+    {"qty", "qty_s", Cell::Number, Scale::Quantity, false, "Quantity"},
+    {"unit", "unit", Cell::Text, Scale::Quantity, true},
+    {"rate", "rate_s", Cell::Number, Scale::Quantity, false, "Rate"},
+    {"basis", "basis", Cell::Basis, Scale::Quantity, true},
+    {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, false, "Budget"},
+    {"feePct", "fee_pct_s", Cell::NumberOrNone, Scale::Quantity, false, "Fee %"},
+    {"section", "section", Cell::Text, Scale::Quantity, false},
+    {"remarks", "remarks", Cell::Text, Scale::Quantity, false},
+    {"description", "description", Cell::Text, Scale::Quantity, false},
+    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, true},
+    {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, false},
+    {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, true},
 }};
 
 using CellValue = std::variant<std::nullptr_t, int64_t, std::string>;
@@ -72,11 +63,16 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
                                const std::string& value) {
   switch (spec.cell) {
     case Cell::Text: {
-      CVZ_TRY_ASSIGN(std::string text, check_text_length(value, spec.max_chars, spec.label));
       // Find and replace, workbook updates and adoptions write through here
-      // too, with texts the command's own argument check never saw.
-      if (!spec.line_label.empty()) CVZ_TRY_STATUS(check_one_line(text, spec.line_label));
-      return CellValue(spec.trim ? trim_ws_copy(text) : std::move(text));
+      // too, with texts the command's own argument check never saw: each
+      // column holds to its declared rule whichever road brings the text.
+      const TextRule rule = item_cell_rule(spec.key);
+      // A cell's bound counts the text as sent, blanks around it included.
+      if (value.size() > rule.max && count_scalars(value) > rule.max)
+        return CommandError::invalid(std::string(rule.label) + " is too long (" + std::to_string(rule.max) +
+                                     " characters at most).");
+      if (auto refused = text_refusal(value, rule, spec.key)) return std::move(*refused);
+      return CellValue(spec.trim ? trim_ws_copy(value) : value);
     }
     case Cell::Number: {
       CVZ_TRY_ASSIGN(int64_t scaled, scaled_number(value, spec));
@@ -348,20 +344,6 @@ Result<BoqPatch> edit_boq_cells(Connection& conn, const Session& session, int32_
   if (!written) return build_boq_patch(conn, session.user_id, project_id, {}, false, std::nullopt);
   return patch_after_items_write(conn, session.user_id, project_id, written->write, written->write.changed, false,
                                  written->version);
-}
-
-std::vector<ItemTextLimit> item_text_limits() {
-  std::vector<ItemTextLimit> out;
-  for (const auto& spec : kColumns)
-    if (spec.cell == Cell::Text && spec.max_chars != 0) out.push_back({spec.column, spec.max_chars, spec.label});
-  return out;
-}
-
-Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label) {
-  if (count_scalars(text) > max) {
-    return CommandError::invalid(std::string(label) + " is too long (" + std::to_string(max) + " characters at most).");
-  }
-  return std::string(text);
 }
 
 Result<int64_t> count_live_children(Connection& conn, int32_t item_id) {

@@ -28,8 +28,6 @@ struct EditBatch;
 // after its version lock; the items must be live items of the project.
 Status write_cell_edits(Connection& conn, EditBatch& batch, int32_t project_id, const std::vector<CellEdit>& edits);
 
-// "{label} is too long ({max} characters at most)." past `max` characters.
-Result<std::string> check_text_length(std::string_view text, size_t max, std::string_view label);
 Result<int64_t> count_live_children(Connection& conn, int32_t item_id);
 Result<bool> resource_usable(Connection& conn, int32_t resource_id, int32_t project_id);
 

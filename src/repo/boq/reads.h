@@ -42,15 +42,6 @@ Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& c
 // check names that). Checks no access: callers have.
 Status refuse_deleted_item(Connection& conn, int32_t project_id, int32_t item_id);
 
-// The item columns whose texts the cell edits bound: the column, the most
-// characters an edit may give it, and its label in the edits' messages.
-struct ItemTextLimit {
-  std::string_view column;
-  size_t max_chars;
-  std::string_view label;
-};
-std::vector<ItemTextLimit> item_text_limits();
-
 // "Bill not found." unless the bill is live and of the project.
 Status require_bill_in_project(Connection& conn, int32_t bill_id, int32_t project_id);
 

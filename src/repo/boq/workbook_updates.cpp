@@ -98,6 +98,8 @@ void read_sheet_rows(std::string_view sheet, const SheetData& data, const BoqHea
     }
     if (!unread.empty()) continue;
     UpdateRow row;
+    row.sheet = std::string(sheet);
+    row.row = values.first_row() + r + 1;
     row.key = std::move(key);
     row.ref = cell_text(values, r, header.column(BoqRole::Ref));
     row.description = cell_text(values, r, header.column(BoqRole::Description));
@@ -268,7 +270,18 @@ Result<UpdatePlan> plan_boq_updates(Connection& conn, const Session& session, in
       ++plan.unknown_keys;
       continue;
     }
+    const size_t first = plan.edits.size();
     compare_row(row, *item->second, plan.edits);
+    // A text breaking its column's rule is found beside its row, before the
+    // engine would refuse it without saying where it stands.
+    for (size_t e = first; e < plan.edits.size(); ++e) {
+      const CellEdit& edit = plan.edits[e];
+      if (auto refused = text_refusal(edit.value.value_or(std::string()), item_cell_rule(edit.field), edit.field)) {
+        refused->message =
+            "Row " + std::to_string(row.row) + " of the sheet " + quoted_sheet(row.sheet) + ": " + refused->message;
+        return std::move(*refused);
+      }
+    }
   }
   return plan;
 }

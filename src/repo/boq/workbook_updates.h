@@ -32,6 +32,8 @@ Status export_boq_excel(Connection& conn, const Session& session, int32_t projec
 // did not ask to clear it on every item. `qty` and `rate` have their commas
 // removed; `remarks` carries the cell's link merged in.
 struct UpdateRow {
+  std::string sheet;  // where the row stands, for a finding beside it
+  uint32_t row = 0;   // 1-based, as the spreadsheet numbers it
   std::string key;
   std::optional<std::string> ref;
   std::optional<std::string> description;

@@ -91,9 +91,10 @@ Result<int32_t> save_stage(Connection& conn, const Session& s, int32_t project_i
   const std::string name = trim_ws_copy(stage.name);
   if (name.empty()) return CommandError::invalid("Stage name is required.");
   CVZ_TRY_ASSIGN(const int64_t share_s, parse_percent(stage.share_pct, "Share"));
-  // The item is the bill's to set; one of another project is no item of this stage.
-  if (stage.boq_item_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *stage.boq_item_id));
   return with_project_write(conn, project_id, version, [&](ProjectWrite&) -> Result<int32_t> {
+    // The item is the bill's to set; an id no item of the project has is
+    // refused, looked for inside the write it guards.
+    if (stage.boq_item_id) CVZ_TRY_STATUS(require_project_item(conn, project_id, *stage.boq_item_id));
     const std::string now = now_timestamp();
     if (stage.id) {
       CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::EngStages, *stage.id));

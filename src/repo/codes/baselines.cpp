@@ -181,8 +181,11 @@ Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, i
     // Not mark_deleted: the stamp also drops the contract mark, and only a
     // baseline of this project is stamped.
     CVZ_TRY_STATUS(
-        conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2",
+        conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2 AND "
+                     "deleted_at IS NULL",
                      baseline_id, project_id, now_timestamp()));
+    // None of the project's live baselines has the id: nothing is written, the audit included.
+    if (conn.changes() == 0) return CommandError::not_found("Baseline not found.");
     // Only the loss of the contract baseline changes what the project is worth.
     CVZ_TRY_STATUS(
         update_project_row(conn, "baseline_id = NULL", "id = ?1 AND baseline_id = ?2", project_id, baseline_id));

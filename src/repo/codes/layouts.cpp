@@ -63,20 +63,28 @@ Result<int32_t> save_layout(Connection& conn, const Session& s, int32_t project_
     return *layout.id;
   }
   const std::optional<int32_t> owner = layout.shared ? std::nullopt : std::optional<int32_t>(s.user_id);
-  // An administrator passes the access test for any project id.
-  CVZ_TRY_STATUS(check_referenced_row(conn, ReferencedRow::Project, project_id));
+  // An administrator passes the access test for any project id. The project
+  // is looked for by the statement that stores the layout, so one deleted by
+  // another program a moment before is refused in words, not by the table.
   CVZ_TRY_STATUS(conn.execute(
       "INSERT INTO layouts (uuid, user_id, project_id, window, name, columns, group1, group2, sort, filters, "
-      "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
+      "created_at, updated_at) SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11 "
+      "WHERE EXISTS(SELECT 1 FROM projects WHERE id = ?3)",
       new_ulid(), owner, project_id, layout.window, name, layout.columns, layout.group1, layout.group2, layout.sort,
       layout.filters, now));
+  // Refused as the table's link would refuse it, in words.
+  if (conn.changes() == 0) return CommandError::database("Project not found.");
   return static_cast<int32_t>(conn.last_insert_rowid());
 }
 
 Status delete_layout(Connection& conn, const Session& s, int32_t project_id, int32_t layout_id) {
   CVZ_TRY_STATUS(require_layout_access(conn, s, project_id));
-  return conn.execute("DELETE FROM layouts WHERE id = ?1 AND (user_id = ?2 OR (user_id IS NULL AND project_id = ?3))",
-                      layout_id, s.user_id, project_id);
+  CVZ_TRY_STATUS(
+      conn.execute("DELETE FROM layouts WHERE id = ?1 AND (user_id = ?2 OR (user_id IS NULL AND project_id = ?3))",
+                   layout_id, s.user_id, project_id));
+  // A layout that is not there (or not the caller's) is said so, not deleted in silence.
+  if (conn.changes() == 0) return CommandError::not_found("Layout not found.");
+  return {};
 }
 
 Result<std::vector<SavedFilter>> list_filters(Connection& conn, const Session& s) {
@@ -92,10 +100,11 @@ Result<int32_t> save_filter(Connection& conn, const Session& s, const SavedFilte
   CVZ_TRY_ASSIGN(const std::string name, require_name(filter.name, "Filter name"));
   const std::string now = now_timestamp();
   if (filter.id) {
-    // Another user's filter, or none, is left alone without an error.
+    // Another user's filter, or none, is left alone and said so.
     CVZ_TRY_STATUS(
         conn.execute("UPDATE filters SET name = ?2, rules = ?3, updated_at = ?4 WHERE id = ?1 AND user_id = ?5",
                      *filter.id, name, filter.rules, now, s.user_id));
+    if (conn.changes() == 0) return CommandError::not_found("Filter not found.");
     return *filter.id;
   }
   CVZ_TRY_STATUS(conn.execute(
@@ -105,7 +114,9 @@ Result<int32_t> save_filter(Connection& conn, const Session& s, const SavedFilte
 }
 
 Status delete_filter(Connection& conn, const Session& s, int32_t filter_id) {
-  return conn.execute("DELETE FROM filters WHERE id = ?1 AND user_id = ?2", filter_id, s.user_id);
+  CVZ_TRY_STATUS(conn.execute("DELETE FROM filters WHERE id = ?1 AND user_id = ?2", filter_id, s.user_id));
+  if (conn.changes() == 0) return CommandError::not_found("Filter not found.");
+  return {};
 }
 
 }  // namespace corvane

@@ -31,6 +31,13 @@ Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t 
   return {};
 }
 
+Status require_project_item(Connection& conn, int32_t project_id, int32_t item_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT project_id FROM boq_items WHERE id = ?1", item_id));
+  CVZ_TRY_ASSIGN(const bool found, st.step());
+  if (!found || st.int64(0) != project_id) return CommandError::not_found("BOQ item not found.");
+  return {};
+}
+
 Status refuse_other_projects_items(Connection& conn, int32_t project_id, std::span<const int32_t> item_ids) {
   if (item_ids.empty()) return {};
   std::string list = "[";

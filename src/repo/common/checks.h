@@ -34,6 +34,9 @@ Status check_item_link(Connection& conn, int32_t project_id, int32_t item_id, It
 // record only carries an item id back (a view's read-only member), an id no
 // item has, or a deleted item of the project, links nothing and passes.
 Status refuse_other_projects_item(Connection& conn, int32_t project_id, int32_t item_id);
+// "BOQ item not found." unless an item of the project has the id (one deleted
+// since included: a record read back names the item it was linked to).
+Status require_project_item(Connection& conn, int32_t project_id, int32_t item_id);
 
 // The same for a list of items, looked up at once: "BOQ item not found." when
 // any of them is an item of another project.

@@ -4,6 +4,7 @@
 #include "repo/files/cvz_import.h"
 
 #include "auth/audit.h"
+#include "repo/common/stored_texts.h"
 #include "repo/files/cvz_issued.h"
 #include "repo/files/cvz_loader.h"
 #include "repo/files/cvz_reader.h"
@@ -22,6 +23,22 @@ namespace {
 std::string text_or(const TableData& project, std::string_view column, std::string fallback) {
   const JsonIn* cell = project_cell(project, column);
   return cell != nullptr && cell->is_string() ? cell->get<std::string>() : std::move(fallback);
+}
+
+// A text of the file's project row held to its column's rule as a command
+// holds it: mended, with a warning naming the field.
+std::string project_text(const TableData& project, std::string_view column, std::string fallback, bool mend,
+                         std::vector<std::string>& warnings) {
+  std::string text = text_or(project, column, std::move(fallback));
+  const StoredText* declared = stored_text("projects", column);
+  if (!mend || declared == nullptr || !text_refusal(text, declared->rule, declared->key)) return text;
+  const TextRule* rule = &declared->rule;
+  MendedText mended = mend_text(text, *rule);
+  const std::string field = declared->label();
+  if (mended.removed) warnings.push_back(field + " of the project held control characters, which were taken out.");
+  if (mended.cut)
+    warnings.push_back(field + " of the project was cut to " + std::to_string(rule->max) + " characters.");
+  return std::move(mended.text);
 }
 
 Result<bool> uuid_taken(Connection& conn, const std::string& uuid) {
@@ -62,11 +79,16 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
     if (taken) uuid = new_ulid();
     const std::string now = now_timestamp();
     const JsonIn* data_date = project_cell(p, "data_date");
+    const bool mend = source != SnapshotSource::Workspace;
+    std::vector<std::string> warnings;
+    const std::string client = project_text(p, "client", "", mend, warnings);
+    const std::string consultant = project_text(p, "consultant", "", mend, warnings);
+    const std::string contractor = project_text(p, "contractor", "", mend, warnings);
+    const std::string currency = project_text(p, "currency", "SAR", mend, warnings);
     CVZ_TRY_STATUS(conn.execute(
         "INSERT INTO projects (uuid, eps_node_id, code, name, client, consultant, contractor, currency, status, "
         "data_date, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11)",
-        uuid, eps_node_id, code, name, text_or(p, "client", ""), text_or(p, "consultant", ""),
-        text_or(p, "contractor", ""), text_or(p, "currency", "SAR"), text_or(p, "status", "active"),
+        uuid, eps_node_id, code, name, client, consultant, contractor, currency, text_or(p, "status", "active"),
         data_date != nullptr && data_date->is_string() ? std::optional<std::string>(data_date->get<std::string>())
                                                        : std::nullopt,
         now));
@@ -74,6 +96,7 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
 
     CvzImportContext ctx(conn, project_id, uuid, false);
     ctx.keep_texts_whole = source == SnapshotSource::Workspace;
+    ctx.report.warnings = std::move(warnings);
     CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
 
     const JsonIn* baseline = project_cell(p, "baseline_id");
@@ -121,15 +144,21 @@ Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path) {
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (row) info.matching_project = st.int32(0);
   }
-  info.code = project_cell_text(snap.project, "code");
-  info.name = project_cell_text(snap.project, "name");
+  // A file's texts are shown as a command would have stored them.
+  const auto shown = [&](const char* column) {
+    const std::string text = project_cell_text(snap.project, column);
+    const StoredText* declared = stored_text("projects", column);
+    return declared ? mend_text(text, declared->rule).text : text;
+  };
+  info.code = shown("code");
+  info.name = shown("name");
   const auto manifest_text = [&](const char* key) {
     const auto it = snap.manifest.find(key);
     return it != snap.manifest.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  info.exported_at = manifest_text("exported_at");
-  info.exported_by = manifest_text("exported_by");
-  info.app_version = manifest_text("app_version");
+  info.exported_at = mend_text(manifest_text("exported_at"), text_rules::Id).text;
+  info.exported_by = mend_text(manifest_text("exported_by"), text_rules::Name).text;
+  info.app_version = mend_text(manifest_text("app_version"), text_rules::Id).text;
   const auto rows = [&](const char* table) {
     const auto it = snap.tables.find(table);
     return it == snap.tables.end() ? 0 : static_cast<int32_t>(it->second.rows.size());

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "repo/boq/reads.h"
 #include "repo/files/cvz_plan.h"
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_tables.h"
@@ -27,6 +26,9 @@ constexpr UndeclaredLink kUndeclaredLinks[] = {
     {"boq_items", "variation_id", "variations"},
     {"quote_packages", "recommended", "quote_suppliers"},
 };
+
+// A row's label as a warning quotes it: one line, 60 characters at most.
+std::string shown_row_label(const std::string& label) { return mend_text(label, text_rules::Id(60)).text; }
 
 std::optional<int64_t> decimal_key(const std::string& key) {
   size_t i = 0;
@@ -252,7 +254,7 @@ class TableLoader {
   }
 
   std::string label_in_brackets(const std::vector<JsonIn>& row) const {
-    const std::string label = label_of(data_, row);
+    const std::string label = shown_row_label(label_of(data_, row));
     return label.empty() ? std::string() : " (\"" + label + "\")";
   }
 
@@ -335,8 +337,8 @@ class TableLoader {
           break;
         case FileColumn::Kind::Plain:
           v = json_cell_to_sql(cell);
-          if (auto* text = std::get_if<std::string>(&v); text && col.max_chars != 0 && !ctx_.keep_texts_whole)
-            cut_to_limit(col, *text, row, b);
+          if (auto* text = std::get_if<std::string>(&v); text && col.text && !ctx_.keep_texts_whole)
+            mend_to_rule(col, *text, row, b);
           break;
       }
       if (col.name == "period_id" && !b.period_id)
@@ -348,13 +350,20 @@ class TableLoader {
     return b;
   }
 
-  // The editing limits hold for texts from files too.
-  void cut_to_limit(const FileColumn& col, std::string& text, const std::vector<JsonIn>& row, BuiltRow& b) {
-    if (text.size() <= col.max_chars || count_scalars(text) <= col.max_chars) return;
-    text = utf8_prefix(text, col.max_chars);
-    const std::string label = label_of(data_, row);
-    b.cut.push_back(col.label + " of " + (label.empty() ? "a row of " + p_.table : p_.table + " " + label) +
-                    " was cut to " + std::to_string(col.max_chars) + " characters.");
+  // A text of the file holds to its record's rule as every command's does:
+  // the characters its kind allows none of are taken out and it is cut to its
+  // bound, each said in a warning naming the row and the field.
+  void mend_to_rule(const FileColumn& col, std::string& text, const std::vector<JsonIn>& row, BuiltRow& b) {
+    const TextRule& rule = col.text->rule;
+    if (!text_refusal(text, rule, col.text->key)) return;
+    MendedText mended = mend_text(text, rule);
+    text = std::move(mended.text);
+    const std::string field = col.text->label();
+    const std::string label = shown_row_label(label_of(data_, row));
+    const std::string where = label.empty() ? "a row of " + p_.table : p_.table + " " + label;
+    if (mended.removed) b.cut.push_back(field + " of " + where + " held control characters, which were taken out.");
+    if (mended.cut)
+      b.cut.push_back(field + " of " + where + " was cut to " + std::to_string(rule.max) + " characters.");
   }
 
   // A file's application past draft is written as a draft here (a match
@@ -495,7 +504,6 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
   p.updated_pos = first_column_at(data.columns, "updated_at");
   p.has_uuid = has_column_named(cols, "uuid");
   p.has_id = has_column_named(cols, "id");
-  const auto limits = p.table == "boq_items" ? item_text_limits() : std::vector<ItemTextLimit>{};
 
   std::set<std::string> seen;
   for (size_t i = 0; i < data.columns.size(); ++i) {
@@ -509,8 +517,6 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
     const auto key = std::find_if(keys.begin(), keys.end(), [&](const ForeignKey& k) { return k.column == c.name; });
     const auto undeclared = std::find_if(std::begin(kUndeclaredLinks), std::end(kUndeclaredLinks),
                                          [&](const auto& u) { return u.table == p.table && u.column == c.name; });
-    const auto limit =
-        std::find_if(limits.begin(), limits.end(), [&](const ItemTextLimit& l) { return l.column == c.name; });
     if (c.name == "project_id") {
       c.kind = FileColumn::Kind::ProjectId;
     } else if (key != keys.end()) {
@@ -528,9 +534,8 @@ Result<TablePlan> plan_for(Connection& conn, const std::string& file_table, cons
       c.ref = undeclared->target;
     } else if (p.table == "schedule_mapping" && c.name == "map") {
       c.kind = FileColumn::Kind::ScheduleMap;
-    } else if (limit != limits.end()) {
-      c.max_chars = limit->max_chars;
-      c.label = limit->label;
+    } else {
+      c.text = stored_text(p.table, c.name);
     }
     p.columns.push_back(std::move(c));
   }
@@ -567,7 +572,13 @@ SqlParam compared_value(const CvzImportContext& ctx, const FileColumn& col, cons
       if (const auto* text = std::get_if<std::string>(&v)) v = remap_schedule_map(ctx, *text);
       return v;
     }
-    case FileColumn::Kind::Plain: return json_cell_to_sql(cell);
+    case FileColumn::Kind::Plain: {
+      // Compared as it would be stored.
+      SqlParam v = json_cell_to_sql(cell);
+      if (auto* text = std::get_if<std::string>(&v); text && col.text && !ctx.keep_texts_whole)
+        if (text_refusal(*text, col.text->rule, col.text->key)) *text = mend_text(*text, col.text->rule).text;
+      return v;
+    }
   }
   return nullptr;
 }

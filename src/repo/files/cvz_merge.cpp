@@ -7,6 +7,7 @@
 #include <set>
 
 #include "auth/audit.h"
+#include "repo/common/stored_texts.h"
 #include "repo/files/cvz_import.h"
 #include "repo/files/cvz_issued.h"
 #include "repo/files/cvz_loader.h"
@@ -69,6 +70,12 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
     for (size_t k = 0; k < compare.size(); ++k) {
       const auto& c = compare[k];
       SqlParam v = c.file_pos < row.size() ? json_cell_to_sql(row[c.file_pos]) : SqlParam(nullptr);
+      // A text is compared as the loader would store it.
+      if (auto* text = std::get_if<std::string>(&v)) {
+        const StoredText* declared = stored_text(table, c.name);
+        if (declared && text_refusal(*text, declared->rule, declared->key))
+          *text = mend_text(*text, declared->rule).text;
+      }
       if (const auto* id = std::get_if<int64_t>(&v); id && !c.ref.empty()) {
         const auto found = lookup_new_id(ctx, c.ref, *id);
         v = found ? SqlParam(*found) : SqlParam(nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "repo/common/stored_texts.h"
 #include "repo/files/cvz_loader.h"
 
 namespace corvane {
@@ -27,9 +28,10 @@ struct FileColumn {
     ScheduleMap,
     Undeclared
   } kind = Kind::Plain;
-  std::string ref;       // the referenced table of ToSelf, ToOther and Undeclared
-  size_t max_chars = 0;  // a text longer than this is cut (0: no limit)
-  std::string label;     // of the column in messages, with max_chars
+  std::string ref;  // the referenced table of ToSelf, ToOther and Undeclared
+  // The rule its record declares for a text (util/text_rule.h): a text
+  // breaking it is mended to it, with a warning; none where none is declared.
+  const StoredText* text = nullptr;
 };
 
 struct TablePlan {

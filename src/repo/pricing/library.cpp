@@ -111,9 +111,11 @@ Result<int32_t> save_library_rate(Connection& conn, const Session& session, cons
   if (r.id) {
     CVZ_TRY_STATUS(conn.execute(
         "UPDATE rate_library SET code = ?2, description = ?3, unit = ?4, rate_s = ?5, currency = ?6, source = ?7, "
-        "date = ?8, tags = ?9, updated_at = ?10 WHERE id = ?1",
+        "date = ?8, tags = ?9, updated_at = ?10 WHERE id = ?1 AND deleted_at IS NULL",
         *r.id, trim_ws_copy(r.code), description, trim_ws_copy(r.unit), rate_s, r.currency, r.source, r.date, r.tags,
         now));
+    // A rate deleted meanwhile, or never there, is no save.
+    if (conn.changes() == 0) return CommandError::not_found("Rate not found.");
     return *r.id;
   }
   CVZ_TRY_STATUS(conn.execute(
@@ -126,7 +128,9 @@ Result<int32_t> save_library_rate(Connection& conn, const Session& session, cons
 
 Status delete_library_rate(Connection& conn, const Session& session, int32_t id) {
   CVZ_TRY_STATUS(require_library(conn, session, Access::Write));
-  return mark_deleted(conn, DeletedTable::RateLibrary, id, now_timestamp());
+  CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::RateLibrary, id, now_timestamp(), {.live_only = true}));
+  if (conn.changes() == 0) return CommandError::not_found("Rate not found.");
+  return {};
 }
 
 Result<int32_t> add_items_to_library(Connection& conn, const Session& session, int32_t project_id,

@@ -43,8 +43,10 @@ Result<int32_t> save_productivity(Connection& conn, const Session& session, cons
   if (e.id) {
     CVZ_TRY_STATUS(conn.execute(
         "UPDATE productivity_library SET activity = ?2, unit = ?3, resource = ?4, output_s = ?5, per = ?6, "
-        "notes = ?7, updated_at = ?8 WHERE id = ?1",
+        "notes = ?7, updated_at = ?8 WHERE id = ?1 AND deleted_at IS NULL",
         *e.id, activity, e.unit, e.resource, output_s, e.per, e.notes, now));
+    // An entry deleted meanwhile, or never there, is no save.
+    if (conn.changes() == 0) return CommandError::not_found("Productivity entry not found.");
     return *e.id;
   }
   CVZ_TRY_STATUS(conn.execute(
@@ -56,7 +58,9 @@ Result<int32_t> save_productivity(Connection& conn, const Session& session, cons
 
 Status delete_productivity(Connection& conn, const Session& session, int32_t id) {
   CVZ_TRY_STATUS(require_rate_analysis(conn, session, Access::Write));
-  return mark_deleted(conn, DeletedTable::ProductivityLibrary, id, now_timestamp());
+  CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::ProductivityLibrary, id, now_timestamp(), {.live_only = true}));
+  if (conn.changes() == 0) return CommandError::not_found("Productivity entry not found.");
+  return {};
 }
 
 }  // namespace corvane

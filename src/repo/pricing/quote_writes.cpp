@@ -83,7 +83,8 @@ Result<int32_t> upsert_quote_package(Connection& conn, const Session& session, i
           *input.id, name, input.notes, input.status, input.recommended, now));
       return *input.id;
     }
-    // A new package has no suppliers yet, so nothing can be recommended.
+    // A new package has no suppliers yet, so no supplier can be recommended.
+    if (input.recommended) return CommandError::not_found("Supplier not found.");
     CVZ_TRY_STATUS(
         conn.execute("INSERT INTO quote_packages (uuid, project_id, name, notes, status, created_at, updated_at) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
@@ -202,9 +203,10 @@ Result<int32_t> upsert_quote_line(Connection& conn, const Session& session, int3
   if (description.empty()) return CommandError::invalid("Describe the line.");
   CVZ_TRY_ASSIGN(const Decimal qty, parse_number_input(line.qty, "Quantity"));
   CVZ_TRY_ASSIGN(const int64_t qty_s, scale_quantity_or_error(qty, "Quantity"));
-  // The line's item comes from adding items; one of another project is refused.
-  if (line.item_id) CVZ_TRY_STATUS(refuse_other_projects_item(conn, project_id, *line.item_id));
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite&) -> Result<int32_t> {
+    // The line's item comes from adding items; an id no item of the project
+    // has is refused, looked for inside the write it guards.
+    if (line.item_id) CVZ_TRY_STATUS(require_project_item(conn, project_id, *line.item_id));
     if (line.id) {
       // As with suppliers: a line of another package, or none, is refused.
       CVZ_TRY_STATUS(conn.execute(

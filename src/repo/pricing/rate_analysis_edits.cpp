@@ -71,15 +71,15 @@ Result<int32_t> create_rate_analysis(Connection& conn, const Session& session, i
     int64_t markup_pct_s = 0;
     bool copy = false;
     if (source_id) {
-      // A deleted source, or one of another item, is still copied.
+      // A deleted source, or one of another item, is still copied; one the
+      // project does not hold is refused, not made an empty analysis.
       auto src = conn.query("SELECT markup_pct_s, title FROM rate_analyses WHERE id = ?1 AND project_id = ?2",
                             *source_id, project_id);
       if (!src.ok()) return std::move(src).error();
       CVZ_TRY_ASSIGN(copy, src->step());
-      if (copy) {
-        markup_pct_s = src->int64(0);
-        title = src->text(1);
-      }
+      if (!copy) return CommandError::not_found("Rate analysis not found.");
+      markup_pct_s = src->int64(0);
+      title = src->text(1);
     }
     const std::string now = now_timestamp();
     CVZ_TRY_STATUS(

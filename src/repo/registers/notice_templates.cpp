@@ -47,6 +47,8 @@ Result<int32_t> save_notice_template(Connection& conn, const Session& session, c
   const std::string form = trim_ws_copy(input.form);
   if (title.empty() || form.empty()) return CommandError::invalid("A template needs a contract form and a title.");
   if (input.days < 0) return CommandError::invalid("The time-bar cannot be negative.");
+  // A time-bar past ten years is no contract's; its date would leave the calendar.
+  if (input.days > 3650) return CommandError::invalid("The time-bar cannot be longer than 3650 days.");
   const std::string clause = trim_ws_copy(input.clause);
   const std::string now = now_timestamp();
 

@@ -74,10 +74,11 @@ Status upsert_schedule_mapping(Connection& conn, const Session& s, int32_t proje
   for (const auto& bill : bills) {
     if (bill.keys.empty()) continue;
     // A bill of another project would carry that project's cost into this
-    // schedule. An id no bill has (one deleted since, say) maps nothing.
+    // schedule, and an id no bill has would be dropped while the save reports
+    // success; a bill of the project deleted since keeps its keys.
     CVZ_TRY_ASSIGN(Statement owner, conn.query("SELECT project_id FROM bills WHERE id = ?1", bill.bill_id));
     CVZ_TRY_ASSIGN(const bool found, owner.step());
-    if (found && owner.int64(0) != project_id) return CommandError::not_found("Bill not found.");
+    if (!found || owner.int64(0) != project_id) return CommandError::not_found("Bill not found.");
     map[std::to_string(bill.bill_id)] = bill.keys;
   }
   // A map that cannot be written fails the save: storing an empty map instead

@@ -47,7 +47,10 @@ Result<int32_t> write_qs_task(Connection& conn, const Session& session, int32_t 
     CVZ_TRY_ASSIGN(const Date d, parse_required_date(*task.until, "Repeat until"));
     until = d.to_string();
   }
+  // A negative period is none; one past ten years reminds of nothing a
+  // calendar shows and is refused, as the other day counts are.
   const int32_t reminder_days = task.reminder_days < 0 ? 0 : task.reminder_days;
+  if (reminder_days > 3650) return CommandError::invalid("Reminder days must be between 0 and 3650 days.");
   if (task.id) CVZ_TRY_STATUS(require_task_of_project(conn, *task.id, project_id));
 
   return with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Result<int32_t> {
