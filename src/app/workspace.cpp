@@ -641,13 +641,16 @@ Status check_path_itself(const fs::path& path) {
 Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {
   std::lock_guard serial(state.open_close_mutex);
   CVZ_TRY_STATUS(check_path_itself(path));
-  // Open here or in another program, or being made by one.
-  if (create && (is_open_workspace(state, path) || held_open(path))) return CommandError::invalid(kWorkspaceIsOpen);
+  // Open here or in another program, or being made by one (its marker
+  // held, the file not there yet).
+  const auto held_words = [&] { return path_exists(path) ? kWorkspaceIsOpen : kWorkspaceCreatedElsewhere; };
+  if (create && is_open_workspace(state, path)) return CommandError::invalid(kWorkspaceIsOpen);
+  if (create && held_open(path)) return CommandError::invalid(held_words());
   // The writers' own refusal: a workspace's files and its backups are not
   // for a new file either. A create that another program began since the
   // look above is told so.
   if (create && (is_protected_destination(path) || lies_in_backups_folder(path))) {
-    if (held_open(path)) return CommandError::invalid(kWorkspaceIsOpen);
+    if (held_open(path)) return CommandError::invalid(held_words());
     return CommandError::invalid(lies_in_backups_folder(path) ? kBackupsHoldBackupsOnly : kOpenWorkspaceRefusal);
   }
   // Either file might be read half way through; the restore says when it is done.

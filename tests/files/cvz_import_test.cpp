@@ -99,7 +99,7 @@ TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
 // only when it may read every window whose rows the file would carry, and a
 // refusal names the windows it may not read. A copy is that file read into a
 // project of the copier's, so a role that may copy projects is refused the
-// copy in the same words and nothing is created. A project with no rows
+// copy for the same windows, in the copy's words, and nothing is created. A project with no rows
 // beyond its own terms is no secret to any member.
 TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
   const int32_t empty = create_project("E-1");
@@ -175,13 +175,25 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
     EXPECT_TRUE(is_ok(bare)) << message_of(bare);
 
     const int32_t projects = count("SELECT COUNT(*) FROM projects");
+    // The copy is refused in its own words, and the dialog hears them before
+    // a code and a name are typed.
+    std::string copy_refusal = c.refusal ? c.refusal : "";
+    for (const auto& [file_words, copy_words] :
+         {std::pair{"The project file would hold", "The copy would hold"},
+          std::pair{"Writing it needs", "Copying the project needs"}})
+      if (const size_t at = copy_refusal.find(file_words); at != std::string::npos)
+        copy_refusal.replace(at, std::string(file_words).size(), copy_words);
+    auto copy_asked = call("check_copy_project", {{"id", project}});
     auto copy = call("copy_project", {{"id", project}, {"code", "C-" + c.role}, {"name", "Copy"}});
     if (!c.copies) {
       EXPECT_EQ(message_of(copy), "You do not have permission to do this.");
+      EXPECT_EQ(message_of(copy_asked), "You do not have permission to do this.");
     } else if (c.refusal) {
       EXPECT_EQ(kind_of(copy), "forbidden");
-      EXPECT_EQ(message_of(copy), c.refusal);
+      EXPECT_EQ(message_of(copy), copy_refusal);
+      EXPECT_EQ(message_of(copy_asked), copy_refusal);
     } else {
+      EXPECT_TRUE(is_ok(copy_asked)) << message_of(copy_asked);
       EXPECT_TRUE(is_ok(copy)) << message_of(copy);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects + (c.copies && !c.refusal ? 1 : 0));
@@ -286,12 +298,18 @@ TEST_F(CvzImport, ImportAndMergeNeedWriteOnEveryWindowTheyWrite) {
   // A variation changed here since the file was written is a conflict of
   // the merge, which only a reader of variations is told of.
   exec("UPDATE variations SET title = 'Changed here', updated_at = '2099-06-01T00:00:00+00:00'");
-  for (const auto& [role, conflicts] : {std::pair{std::string("u_estimator"), 0u}, std::pair{std::string("admin"), 1u}}) {
+  // (The application and the subcontract put back above are newer here too.)
+  for (const auto& [role, tables] :
+       {std::pair{std::string("u_estimator"), std::vector<std::string>{}},
+        std::pair{std::string("admin"), std::vector<std::string>{"periods", "subcontracts", "variations"}}}) {
     SCOPED_TRACE(role);
     sign_in_as_user(role);
     auto r = merge_file(merged_files[0]);
     ASSERT_TRUE(is_ok(r)) << message_of(r);
-    EXPECT_EQ(r.value["conflicts"].size(), conflicts) << r.value.dump();
+    std::vector<std::string> shown;
+    for (const auto& conflict : r.value["conflicts"]) shown.push_back(conflict["table"]);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, tables) << r.value.dump();
   }
 }
 
@@ -408,7 +426,12 @@ TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
     ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
   const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
   ASSERT_NE(issued.find(R"("j":1500)"), std::string::npos) << issued;
-  ASSERT_TRUE(is_ok(pay(period, "15.00")));
+  const auto paid = call("add_payment", {{"periodId", period},
+                                         {"version", version()},
+                                         {"date", "2026-03-10"},
+                                         {"amount", "15.00"},
+                                         {"reference", ""}});
+  ASSERT_TRUE(is_ok(paid)) << message_of(paid);
   ASSERT_EQ(scalar("SELECT status FROM periods WHERE id = ?1", period), "paid");
   const auto second = call("start_next_period", {{"projectId", project}, {"version", version()}});
   ASSERT_TRUE(is_ok(second)) << message_of(second);
