@@ -29,6 +29,7 @@ const std::set<std::string_view>& reading_commands() {
       "audit_report",
       "basis_summary",
       "build_report",
+      "check_copy_project",
       "compare_baseline",
       "consolidated_boq",
       "cost_categories",
