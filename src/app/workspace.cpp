@@ -213,6 +213,7 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   auto conn = pool.try_get(pool_error);
   if (!conn) return WorkspaceError::pool(pool_error);
   Connection& c = conn->get();
+  pause_point("open-schema");
 
   if (check) {
     spdlog::warn("{} was not closed cleanly last time; checking its integrity", display_path(path));
@@ -340,7 +341,7 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, Workspac
   // empty log and index the library made beside its name go too.
   const auto failed = [&](WorkspaceError e) {
     pool.reset();
-    if (!path_exists(path) && e.kind != WorkspaceError::Kind::Missing) {
+    if (!path_exists(path)) {
       e = WorkspaceError::missing(path);
       remove_empty_companions(path);
     }
@@ -357,6 +358,9 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, Workspac
   if (!pool) return failed(WorkspaceError::pool(pool_error));
   std::optional<fs::path> copy;
   if (auto e = prepare_schema(*pool, path, unclean, copy)) return failed(*e);
+  // Removed by another program while it was read: the connections hold a
+  // file no name leads to, which nobody else would ever see again.
+  if (!path_exists(path)) return failed(WorkspaceError::missing(path));
 
   out.path = path;
   out.marker_path = marker;

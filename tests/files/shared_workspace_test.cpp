@@ -971,5 +971,21 @@ TEST_F(SharedWorkspace, ProgramsOpeningAnOlderFileAtOnceMigrateItOnce) {
   EXPECT_EQ(text_of(older, "PRAGMA quick_check"), "ok");
 }
 
+// A file another program removes while it is being opened is said to be
+// gone, and the open leaves no log or index beside its name.
+TEST_F(SharedWorkspace, AnOpenWhoseFileIsRemovedMeanwhileSaysItIsGoneAndLeavesNothing) {
+  const fs::path gone = dir.path / "Gone.cvzdb";
+  build_file_at_version(gone, static_cast<int>(kSchemaVersion));
+  PausePoint held(pause_a, "open-schema");
+  const int opened = a.send("open_workspace", {{"path", gone.string()}});
+  ASSERT_TRUE(held.reached());
+  ASSERT_TRUE(fs::remove(gone));
+  held.release();
+  const json answer = a.answer(opened);
+  EXPECT_EQ(answer_message(answer), gone.string() + " does not exist.") << answer.dump();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    EXPECT_FALSE(fs::exists(gone.string() + suffix)) << suffix;
+}
+
 }  // namespace
 }  // namespace corvane::testing
