@@ -1,7 +1,7 @@
 #include "app/migrations.h"
 
-#include <sqlite3.h>
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include "app/issued_figures_step.h"
 #include "app/seed.h"

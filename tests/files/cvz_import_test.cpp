@@ -178,9 +178,8 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
     // The copy is refused in its own words, and the dialog hears them before
     // a code and a name are typed.
     std::string copy_refusal = c.refusal ? c.refusal : "";
-    for (const auto& [file_words, copy_words] :
-         {std::pair{"The project file would hold", "The copy would hold"},
-          std::pair{"Writing it needs", "Copying the project needs"}})
+    for (const auto& [file_words, copy_words] : {std::pair{"The project file would hold", "The copy would hold"},
+                                                 std::pair{"Writing it needs", "Copying the project needs"}})
       if (const size_t at = copy_refusal.find(file_words); at != std::string::npos)
         copy_refusal.replace(at, std::string(file_words).size(), copy_words);
     auto copy_asked = call("check_copy_project", {{"id", project}});
@@ -269,7 +268,7 @@ TEST_F(CvzImport, ImportAndMergeNeedWriteOnEveryWindowTheyWrite) {
         EXPECT_TRUE(is_ok(imported)) << message_of(imported);
         sign_in_admin();
         EXPECT_EQ(scalar(std::string("SELECT ") + windows[w].column + " FROM " + windows[w].table +
-                         " WHERE project_id = ?1 AND " + windows[w].column + " = ?2",
+                             " WHERE project_id = ?1 AND " + windows[w].column + " = ?2",
                          project, windows[w].text),
                   windows[w].text);
         // Put back, for the next role.
@@ -278,10 +277,10 @@ TEST_F(CvzImport, ImportAndMergeNeedWriteOnEveryWindowTheyWrite) {
         exec("UPDATE projects SET deleted_at = '" + now_timestamp() + "' WHERE code LIKE 'I-%'");
         continue;
       }
-      const std::string merge_words =
-          c.no_projects ? c.no_projects
-                        : std::string("The project file would change records you may not write: ") + windows[w].title +
-                              ". Merging it needs write access to each of them.";
+      const std::string merge_words = c.no_projects
+                                          ? c.no_projects
+                                          : std::string("The project file would change records you may not write: ") +
+                                                windows[w].title + ". Merging it needs write access to each of them.";
       const std::string import_words =
           c.no_projects ? c.no_projects
                         : std::string("The project file holds records you may not write: ") + windows[w].title +
@@ -426,11 +425,9 @@ TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
     ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
   const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
   ASSERT_NE(issued.find(R"("j":1500)"), std::string::npos) << issued;
-  const auto paid = call("add_payment", {{"periodId", period},
-                                         {"version", version()},
-                                         {"date", "2026-03-10"},
-                                         {"amount", "15.00"},
-                                         {"reference", ""}});
+  const auto paid = call(
+      "add_payment",
+      {{"periodId", period}, {"version", version()}, {"date", "2026-03-10"}, {"amount", "15.00"}, {"reference", ""}});
   ASSERT_TRUE(is_ok(paid)) << message_of(paid);
   ASSERT_EQ(scalar("SELECT status FROM periods WHERE id = ?1", period), "paid");
   const auto second = call("start_next_period", {{"projectId", project}, {"version", version()}});
@@ -452,17 +449,20 @@ TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
   const auto of_next = [&](CvzSnapshot& f, const char* column) -> JsonIn& {
     return cell(f.tables.at("periods"), row_of(f.tables.at("periods"), "id", next), column);
   };
-  const std::string no2_follows = "Application No. 2 is submitted but follows No. 1, which is a draft. It was "
-                                  "imported as a draft.";
+  const std::string no2_follows =
+      "Application No. 2 is submitted but follows No. 1, which is a draft. It was "
+      "imported as a draft.";
   const auto no1 = [](const std::string& why) {
     return "Application No. 1 is no certificate: " + why + ". It was imported as a draft, without its payments.";
   };
   const std::vector<Case> cases = {
       {"as it was", [](CvzSnapshot&) {}, {}, "1 paid 1, 2 submitted 0"},
-      {"marked paid without a payment", [&](CvzSnapshot& f) { of_next(f, "status") = "paid"; },
+      {"marked paid without a payment",
+       [&](CvzSnapshot& f) { of_next(f, "status") = "paid"; },
        {"Application No. 2 is no certificate: it is marked paid but has no payment. It was imported as a draft."},
        "1 paid 1, 2 draft 0"},
-      {"marked certified, never certified", [&](CvzSnapshot& f) { of_next(f, "status") = "certified"; },
+      {"marked certified, never certified",
+       [&](CvzSnapshot& f) { of_next(f, "status") = "certified"; },
        {"Application No. 2 is no certificate: it is marked certified but has no date of certification. It was "
         "imported as a draft."},
        "1 paid 1, 2 draft 0"},
@@ -478,10 +478,14 @@ TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
             "(lines A and B)"),
         no2_follows},
        "1 draft 0, 2 draft 0"},
-      {"its stored rows taken out", [&](CvzSnapshot& f) { f.tables.at("issued_items").rows.clear(); },
-       {no1("the rows it was issued with are not in the file"), no2_follows}, "1 draft 0, 2 draft 0"},
-      {"its stored bills taken out", [&](CvzSnapshot& f) { f.tables.at("issued_bills").rows.clear(); },
-       {no1("the bills it was issued with are not in the file"), no2_follows}, "1 draft 0, 2 draft 0"},
+      {"its stored rows taken out",
+       [&](CvzSnapshot& f) { f.tables.at("issued_items").rows.clear(); },
+       {no1("the rows it was issued with are not in the file"), no2_follows},
+       "1 draft 0, 2 draft 0"},
+      {"its stored bills taken out",
+       [&](CvzSnapshot& f) { f.tables.at("issued_bills").rows.clear(); },
+       {no1("the bills it was issued with are not in the file"), no2_follows},
+       "1 draft 0, 2 draft 0"},
       {"paid short of its amount due",
        [&](CvzSnapshot& f) { cell(f.tables.at("period_payments"), 0, "amount_c") = 100; },
        {no1("it is marked paid but its payments come to 1.00 of its amount due 15.00"), no2_follows},
@@ -493,7 +497,8 @@ TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
          cell(periods, r, "status") = "draft";
          f.tables.at("period_payments").rows.clear();
        },
-       {no2_follows}, "1 draft 0, 2 draft 0"},
+       {no2_follows},
+       "1 draft 0, 2 draft 0"},
   };
   int n = 0;
   for (const Case& c : cases) {

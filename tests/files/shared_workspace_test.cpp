@@ -906,8 +906,7 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
   EXPECT_TRUE(fs::exists(backup));
   const auto before = files_ending(home, "");
   const json refused = l.call("restore_backup", {{"path", backup}});
-  EXPECT_EQ(answer_message(refused),
-            "The folder " + home.string() + " does not support file locks.");
+  EXPECT_EQ(answer_message(refused), "The folder " + home.string() + " does not support file locks.");
   EXPECT_EQ(files_ending(home, ""), before);
   {
     PausePoint held(pause_a, "backup-copying");

@@ -202,15 +202,15 @@ Status demote_to_draft(Connection& conn, int32_t id, int64_t no, int64_t payment
                        MergeReport& report) {
   CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_items WHERE period_id = ?1", id));
   CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_bills WHERE period_id = ?1", id));
-  CVZ_TRY_STATUS(conn.execute(
-      "UPDATE period_payments SET deleted_at = ?2 WHERE period_id = ?1 AND deleted_at IS NULL", id, now_timestamp()));
+  CVZ_TRY_STATUS(conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE period_id = ?1 AND deleted_at IS NULL",
+                              id, now_timestamp()));
   CVZ_TRY_STATUS(
       conn.execute("UPDATE periods SET status = 'draft', submitted_at = NULL, certified_at = NULL, "
                    "paid_at = NULL, paid_amount_c = 0, mos_appr_c = NULL, issued = NULL WHERE id = ?1",
                    id));
-  report.warnings.push_back("Application No. " + std::to_string(no) + " " + why +
-                            (payments > 0 ? ". It was imported as a draft, without its payments."
-                                          : ". It was imported as a draft."));
+  report.warnings.push_back(
+      "Application No. " + std::to_string(no) + " " + why +
+      (payments > 0 ? ". It was imported as a draft, without its payments." : ". It was imported as a draft."));
   return {};
 }
 
@@ -226,15 +226,15 @@ struct Issued {
 };
 
 Result<std::optional<std::string>> contradiction(Connection& conn, const Issued& a) {
-  if (a.status == "paid" && !a.past && a.payments == 0) return std::optional<std::string>("it is marked paid but has no payment");
+  if (a.status == "paid" && !a.past && a.payments == 0)
+    return std::optional<std::string>("it is marked paid but has no payment");
   if (!a.dated) return std::optional<std::string>("it is marked " + a.status + " but has no date of certification");
   const auto figures = a.figures && !a.past ? parse_issued_json(*a.figures) : std::nullopt;
   if (!figures) return std::optional<std::string>();
   const PeriodLines& l = figures->lines;
   const bool shows_work = !(l.applied.work_done + l.applied.variations).is_zero() ||
                           !(l.certified.work_done + l.certified.variations).is_zero();
-  if (a.items == 0 && shows_work)
-    return std::optional<std::string>("the rows it was issued with are not in the file");
+  if (a.items == 0 && shows_work) return std::optional<std::string>("the rows it was issued with are not in the file");
   if (a.items > 0 && a.bills == 0)
     return std::optional<std::string>("the bills it was issued with are not in the file");
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*), COALESCE(SUM(sub_value_c), 0), "
@@ -242,8 +242,8 @@ Result<std::optional<std::string>> contradiction(Connection& conn, const Issued&
                                           "WHERE period_id = ?1 AND is_summary = 0",
                                           a.id));
   CVZ_TRY_STATUS(st.expect_row());
-  if (auto off = figures_not_adding_up(*figures, money_from_cents(st.int64(1)), money_from_cents(st.int64(2)),
-                                       st.int64(0)))
+  if (auto off =
+          figures_not_adding_up(*figures, money_from_cents(st.int64(1)), money_from_cents(st.int64(2)), st.int64(0)))
     return std::optional<std::string>(std::move(off));
   const Decimal paid = money_from_cents(a.paid_c);
   if (a.status == "paid" && paid < l.certified.amount_due)

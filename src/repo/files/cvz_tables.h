@@ -117,7 +117,8 @@ enum class CvzRoad { Import, Merge, Copy };
 // writes (`tables_written`, file table names); "forbidden", naming the
 // windows, otherwise. A copy needs read access to every window it carries,
 // said in the copy's words.
-Status require_cvz_tables_writable(const Session& s, CvzRoad road, const std::set<std::string, std::less<>>& tables_written);
+Status require_cvz_tables_writable(const Session& s, CvzRoad road,
+                                   const std::set<std::string, std::less<>>& tables_written);
 Status require_copy_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows);
 
 // Whether the session may read the rows of a workspace or file table (a

@@ -56,7 +56,9 @@ function Expenses(props: { project: OpenProject }) {
     index,
     (r) => setSelectedId(r.id),
     // A reader opens an expense to read it.
-    canWrite ? { enter: (expense) => setOpen({ kind: "edit", expense }), remove: (expense) => setOpen({ kind: "delete", expense }) } : { enter: (expense) => setOpen({ kind: "edit", expense }) },
+    canWrite
+      ? { enter: (expense) => setOpen({ kind: "edit", expense }), remove: (expense) => setOpen({ kind: "delete", expense }) }
+      : { enter: (expense) => setOpen({ kind: "edit", expense }) },
   );
 
   return (
