@@ -36,7 +36,8 @@ enum class SnapshotSource { File, Workspace };
 // Creates a project under `eps_node_id` from the snapshot, in one transaction:
 // every table loaded with new ids and links, the contract baseline relinked,
 // the caller its owner, one audit event. The file's project uuid is kept
-// unless a project already holds it.
+// unless a project already holds it. It needs write access to every window
+// whose records it writes, and is refused naming them otherwise.
 Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
                                           int32_t eps_node_id, const std::string& code, const std::string& name,
                                           SnapshotSource source = SnapshotSource::File);
