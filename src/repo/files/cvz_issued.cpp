@@ -216,7 +216,7 @@ Status demote_to_draft(Connection& conn, int32_t id, int64_t no, int64_t payment
 
 // What does not hold in a certificate of the file, or nothing: its state
 // against its dates and payments, then its kept figures against its kept rows.
-struct Issued {
+struct FileCertificate {
   int32_t id = 0;
   int64_t no = 0;
   std::string status;
@@ -225,7 +225,7 @@ struct Issued {
   std::optional<std::string> figures;
 };
 
-Result<std::optional<std::string>> contradiction(Connection& conn, const Issued& a) {
+Result<std::optional<std::string>> certificate_contradiction(Connection& conn, const FileCertificate& a) {
   if (a.status == "paid" && !a.past && a.payments == 0)
     return std::optional<std::string>("it is marked paid but has no payment");
   if (!a.dated) return std::optional<std::string>("it is marked " + a.status + " but has no date of certification");
@@ -255,7 +255,7 @@ Result<std::optional<std::string>> contradiction(Connection& conn, const Issued&
 }  // namespace
 
 Status demote_contradicting_certificates(Connection& conn, int64_t project_id, MergeReport& report) {
-  std::vector<Issued> issued;
+  std::vector<FileCertificate> issued;
   {
     CVZ_TRY_ASSIGN(Statement st,
                    conn.query("SELECT p.id, p.no, p.status, p.certified_at IS NOT NULL, p.hist IS NOT NULL, "
@@ -271,19 +271,19 @@ Status demote_contradicting_certificates(Connection& conn, int64_t project_id, M
                         st.int64(7), st.int64(8), st.opt_text(9)});
     }));
   }
-  for (const Issued& a : issued) {
-    CVZ_TRY_ASSIGN(const std::optional<std::string> why, contradiction(conn, a));
+  for (const FileCertificate& a : issued) {
+    CVZ_TRY_ASSIGN(const std::optional<std::string> why, certificate_contradiction(conn, a));
     if (why) CVZ_TRY_STATUS(demote_to_draft(conn, a.id, a.no, a.payments, "is no certificate: " + *why, report));
   }
   // An application stands on every one before it: after one that comes in
   // as a draft, none comes in further on, or it would show figures the file
   // never gave it.
-  struct Later {
+  struct AfterDraft {
     int32_t id = 0;
     int64_t no = 0, payments = 0;
     std::string status;
   };
-  std::vector<Later> later;
+  std::vector<AfterDraft> later;
   std::optional<int64_t> first_draft;
   {
     CVZ_TRY_ASSIGN(Statement st,
@@ -300,7 +300,7 @@ Status demote_contradicting_certificates(Connection& conn, int64_t project_id, M
       }
     }));
   }
-  for (const Later& a : later)
+  for (const AfterDraft& a : later)
     CVZ_TRY_STATUS(demote_to_draft(
         conn, a.id, a.no, a.payments,
         "is " + a.status + " but follows No. " + std::to_string(*first_draft) + ", which is a draft", report));
