@@ -162,7 +162,7 @@ const WINDOWS: [string, string[], string[], string?][] = [
   ["open_projects", ['[data-testid="consolidated-rows"] tbody tr', '[data-testid="consolidated-totals"] tbody tr'], []],
   ["measurement", ['[data-testid="ir-list"] tbody tr'], []],
   ["attendance", ['[data-testid="attendance-grid"] tbody tr', 'table[aria-label="Positions"] tbody tr'], [], '[data-testid="attendance-grid"]'],
-  ["expenses", ['[data-testid="expense-list"] tbody tr'], []],
+  ["expenses", ['[data-testid="expense-list"] tbody tr'], ["Status"]],
   ["valuation_basis", ['[data-testid="basis-rows"] tbody tr'], []],
   ["ipc_calendar", ['[data-testid="calendar"] tbody tr'], ["Overdue", "Submitted", "Certified", "Payment due", "Paid on"]],
   [

@@ -163,6 +163,14 @@ describe("manpower attendance and expenses", () => {
     await p.locator('tr[data-expense="Night shift"]').waitFor();
     for (const name of ["New expense", "Edit expense", "Delete expense"]) expect(await p.getByRole("button", { name }).count(), name).toBe(0);
     await snap(p, "72-expenses-read-only");
+    // An expense opens to be read, with Close alone.
+    await p.locator('tr[data-expense="Night shift"]').dblclick();
+    const e = p.getByTestId("expense-dialog");
+    await expect.poll(async () => ((await e.getByTestId("read-only-reason").textContent()) ?? "").length > 0).toBe(true);
+    expect(await e.locator(".dialog-foot button").allTextContents()).toEqual(["Close"]);
+    expect(await e.getByLabel("Description").isDisabled()).toBe(true);
+    await p.keyboard.press("Escape");
+    await e.waitFor({ state: "detached" });
   });
 
   it("lets a site engineer link an IR and an expense to an item by its reference", async () => {

@@ -79,6 +79,19 @@ std::optional<fs::path> listed_backup(const fs::path& workspace, const std::stri
   return std::nullopt;
 }
 
+// Why a chosen file is no backup to restore: one of this workspace's that
+// is no longer there (another program's retention removed it since the list
+// was shown) is said to be gone.
+CommandError unlisted_backup(const fs::path& workspace, const std::string& chosen) {
+  std::error_code ec;
+  const fs::path wanted(chosen);
+  if (wanted.parent_path() == backup_folder(workspace) && !fs::exists(wanted, ec) && !ec)
+    return CommandError::invalid(
+        "This backup is no longer there: another program removed it when it kept the newest backups. Choose "
+        "another one.");
+  return CommandError::invalid("Choose one of this workspace's backups.");
+}
+
 struct FileHandle {
   int fd = -1;
   ~FileHandle() {
@@ -119,9 +132,7 @@ class RestoreGuard {
         if (made) ::unlink(g.path_.c_str());
         // Without the lock another program could neither see this restore
         // nor be kept from starting its own into the same copy.
-        if (no_locks_here(err))
-          return restore_failed_error("the folder " + display_path(workspace.parent_path()) +
-                                      " does not support file locks.");
+        if (no_locks_here(err)) return CommandError::database(no_locks_words(workspace));
         return restore_failed_error(errno_text(err));
       }
       struct stat held {
@@ -400,7 +411,7 @@ Result<RestoredUsers> preview_backup_restore(AppState& state, const std::string&
   const auto ws = state.workspace;
   if (!ws) return CommandError::no_workspace();
   auto listed = listed_backup(ws->path, chosen);
-  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
+  if (!listed) return unlisted_backup(ws->path, chosen);
   // Read as it stands: no program may open it meanwhile.
   const auto alone = SoleHold::take(*listed);
   if (!alone) return CommandError::invalid(kBackupInUse);
@@ -425,7 +436,7 @@ Result<RestoredUsers> restore_workspace_backup(AppState& state, const std::strin
   recover_interrupted_restore(ws->path);
   std::optional<RestoreGuard> guard;
   auto listed = listed_backup(ws->path, chosen);
-  if (!listed) return CommandError::invalid("Choose one of this workspace's backups.");
+  if (!listed) return unlisted_backup(ws->path, chosen);
   CVZ_TRY_ASSIGN(RestoreGuard taken, RestoreGuard::take(ws->path));
   guard.emplace(std::move(taken));
   {

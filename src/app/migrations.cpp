@@ -1,10 +1,12 @@
 #include "app/migrations.h"
 
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include "app/issued_figures_step.h"
 #include "app/seed.h"
 #include "util/clock.h"
+#include "util/pause_point.h"
 
 namespace corvane {
 namespace {
@@ -45,22 +47,42 @@ const std::vector<SchemaMigration>& schema_migrations() {
 
 std::optional<MigrationError> run_migrations(Connection& conn) { return run_migrations(conn, schema_migrations()); }
 
-std::optional<MigrationError> run_migrations(Connection& conn, std::span<const SchemaMigration> list) {
+std::optional<MigrationError> run_migrations(Connection& conn, std::span<const SchemaMigration> list,
+                                             const MigrationAround& around) {
   const int64_t target = static_cast<int64_t>(list.size());
   constexpr std::string_view kReadVersion = "PRAGMA user_version;";
-  int64_t current = 0;
-  {
+  const auto read_version = [&](int64_t& current) -> std::optional<MigrationError> {
     auto st = conn.prepare(kReadVersion);
     if (!st.ok()) return query_failure(kReadVersion, st.error().message);
     bool row = false;
     if (auto e = st->step_raw(row)) return query_failure(kReadVersion, e->message);
     if (!row) return query_failure(kReadVersion, SqlError::no_rows().message);
     current = st->int64(0);
-  }
+    return std::nullopt;
+  };
+  int64_t current = 0;
+  if (auto e = read_version(current)) return e;
   if (current < 0) return MigrationError{MigrationError::Kind::InvalidVersion, "", std::to_string(current)};
   if (current >= target) return std::nullopt;
 
-  if (auto e = conn.exec_raw("BEGIN DEFERRED")) return query_failure("BEGIN DEFERRED", e->message);
+  // Another program may be migrating the same file: its write lock is waited
+  // for (each try waits the connection's busy time), then the version read
+  // again under this one's.
+  constexpr int kLockTries = 60;
+  pause_point("migration-lock");
+  for (int tries = 1;; ++tries) {
+    auto e = conn.exec_raw("BEGIN IMMEDIATE");
+    if (!e) break;
+    if (e->code != SQLITE_BUSY || tries == kLockTries) return query_failure("BEGIN IMMEDIATE", e->message);
+  }
+  if (auto e = read_version(current)) return rolled_back(conn, *e);
+  if (current >= target) {
+    if (auto e = conn.exec_raw("COMMIT")) return rolled_back(conn, query_failure("COMMIT", e->message));
+    return std::nullopt;
+  }
+  pause_point("migration-locked");
+  if (around.before)
+    if (auto failed = around.before(current)) return rolled_back(conn, query_failure("", *failed));
   for (int64_t i = current; i < target; ++i) {
     const SchemaMigration& m = list[static_cast<size_t>(i)];
     if (auto e = conn.exec_raw(m.sql)) return rolled_back(conn, query_failure(m.sql, e->message));
@@ -71,6 +93,8 @@ std::optional<MigrationError> run_migrations(Connection& conn, std::span<const S
   }
   const std::string set_version = "PRAGMA user_version = " + std::to_string(target);
   if (auto e = conn.exec_raw(set_version)) return rolled_back(conn, query_failure(set_version, e->message));
+  if (around.after)
+    if (auto failed = around.after()) return rolled_back(conn, query_failure("", *failed));
   if (auto e = conn.exec_raw("COMMIT")) return rolled_back(conn, query_failure("COMMIT", e->message));
   spdlog::info("Database migrated to version {}", target);
   return std::nullopt;

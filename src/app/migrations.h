@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,10 +39,23 @@ struct MigrationError {
   std::string text() const;
 };
 
-// Applies every pending migration and sets user_version, all in one
-// transaction; on failure nothing of the run stays.
+// What runs inside the migration's write transaction besides the
+// migrations: `before` with the version found there, once it is known to be
+// older; `after` once migrated. A text from either is the failure, and
+// nothing of the run stays.
+struct MigrationAround {
+  std::function<std::optional<std::string>(int64_t from)> before;
+  std::function<std::optional<std::string>()> after;
+};
+
+// Applies every pending migration and sets user_version, all in one write
+// transaction. The version is read again once the write lock is held, so of
+// several programs opening one older file at once one migrates it and the
+// others wait for it and find it migrated; on failure nothing of the run
+// stays.
 std::optional<MigrationError> run_migrations(Connection& conn);
 // The same over any list; the target version is the list's length.
-std::optional<MigrationError> run_migrations(Connection& conn, std::span<const SchemaMigration> list);
+std::optional<MigrationError> run_migrations(Connection& conn, std::span<const SchemaMigration> list,
+                                             const MigrationAround& around = {});
 
 }  // namespace corvane

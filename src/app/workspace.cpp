@@ -213,6 +213,7 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
   auto conn = pool.try_get(pool_error);
   if (!conn) return WorkspaceError::pool(pool_error);
   Connection& c = conn->get();
+  pause_point("open-schema");
 
   if (check) {
     spdlog::warn("{} was not closed cleanly last time; checking its integrity", display_path(path));
@@ -224,6 +225,18 @@ std::optional<WorkspaceError> prepare_schema(ConnectionPool& pool, const fs::pat
     spdlog::info("integrity check of {}: ok", display_path(path));
   }
   return bring_schema_up_to_date(c, path, /*creating=*/false, pre_migration_backup);
+}
+
+// The log and index of a database whose file is gone: removed when the log
+// holds nothing, as the library leaves them when it opens a name that is
+// removed under it. A log with pages in it is left for whoever looks.
+void remove_empty_companions(const fs::path& path) {
+  std::error_code ec;
+  const fs::path log = fs::path(path.string() + "-wal");
+  const bool log_there = fs::exists(log, ec);
+  if (log_there && (fs::file_size(log, ec) != 0 || ec)) return;
+  if (log_there) fs::remove(log, ec);
+  fs::remove(fs::path(path.string() + "-shm"), ec);
 }
 
 bool same_file_node(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -270,22 +283,44 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const fs::p
     return WorkspaceError::integrity("this workspace was saved by a newer version of Corvane (schema " +
                                      std::to_string(version) + "); please update the app");
   }
+  if (version == kSchemaVersion) return std::nullopt;
+  // The copy and its record are made under the migration's write lock, once
+  // the file is known to be still older there: of several programs opening
+  // it at once, the one that migrates takes the one copy. The copy reads the
+  // file through a connection of its own, as the lock holder's own cannot
+  // copy it while it holds the write.
   std::optional<fs::path> copy;
-  if (version >= 1 && version < kSchemaVersion) {
+  std::optional<WorkspaceError> around_failed;
+  MigrationAround around;
+  around.before = [&](int64_t from) -> std::optional<std::string> {
+    if (from < 1) return std::nullopt;
+    Connection reader;
+    if (auto e = Connection::open(c.file_path(), false, reader)) around_failed = WorkspaceError::database(*e);
+    if (!around_failed)
+      if (auto e = reader.exec_raw("PRAGMA busy_timeout = 5000")) around_failed = WorkspaceError::database(*e);
     fs::path p;
-    if (auto e = take_pre_migration_copy(c, workspace, version, p)) return e;
+    if (!around_failed) around_failed = take_pre_migration_copy(reader, workspace, from, p);
+    if (around_failed) return around_failed->text;
     copy = p;
+    return std::nullopt;
+  };
+  around.after = [&]() -> std::optional<std::string> {
+    if (!copy) return std::nullopt;
+    auto st = c.prepare("INSERT INTO backups (path, kind, created_at) VALUES (?1, 'pre-migration', ?2)");
+    if (!st.ok()) around_failed = WorkspaceError::database(c.last_error());
+    bool row = false;
+    if (!around_failed) {
+      st->bind_all(display_path(*copy), now_timestamp());
+      if (auto e = st->step_raw(row)) around_failed = WorkspaceError::database(*e);
+    }
+    return around_failed ? std::optional<std::string>(around_failed->text) : std::nullopt;
+  };
+  if (auto e = run_migrations(c, schema_migrations(), around)) {
+    if (around_failed) return around_failed;
+    return WorkspaceError::migration(e->text());
   }
-  if (auto e = run_migrations(c)) return WorkspaceError::migration(e->text());
   // The guard watches the schema as it now stands.
   if (c.write_guard_armed()) c.arm_write_guard();
-  if (copy) {
-    auto st = c.prepare("INSERT INTO backups (path, kind, created_at) VALUES (?1, 'pre-migration', ?2)");
-    if (!st.ok()) return WorkspaceError::database(c.last_error());
-    st->bind_all(display_path(*copy), now_timestamp());
-    bool row = false;
-    if (auto e = st->step_raw(row)) return WorkspaceError::database(*e);
-  }
   pre_migration_backup = std::move(copy);
   return std::nullopt;
 }
@@ -304,8 +339,14 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, Workspac
   std::shared_ptr<ConnectionPool> pool;
   // Any failure from here drops the pool, closing its connections, and lets
   // the marker go as it was found: one a crash left stays for the next open.
+  // A file another program removed meanwhile is said to be gone, and the
+  // empty log and index the library made beside its name go too.
   const auto failed = [&](WorkspaceError e) {
     pool.reset();
+    if (!path_exists(path)) {
+      e = WorkspaceError::missing(path);
+      remove_empty_companions(path);
+    }
     if (took_marker && unclean) out.marker = OpenMarker();
     if (took_marker && !unclean) out.marker.release();
     return e;
@@ -319,6 +360,9 @@ std::optional<WorkspaceError> open_workspace_file(const fs::path& path, Workspac
   if (!pool) return failed(WorkspaceError::pool(pool_error));
   std::optional<fs::path> copy;
   if (auto e = prepare_schema(*pool, path, unclean, copy)) return failed(*e);
+  // Removed by another program while it was read: the connections hold a
+  // file no name leads to, which nobody else would ever see again.
+  if (!path_exists(path)) return failed(WorkspaceError::missing(path));
 
   out.path = path;
   out.marker_path = marker;
@@ -439,7 +483,7 @@ Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, Ne
   if (found.held_elsewhere) {
     claim.marker = OpenMarker();
     lost = true;
-    return CommandError::invalid(kWorkspaceIsOpen);
+    return CommandError::invalid(kWorkspaceCreatedElsewhere);
   }
   claim.marker_was_there = found.left_behind;
   const auto give_up = [&] {
@@ -479,7 +523,7 @@ Status claim_new_workspace(const fs::path& path, const NewWorkspace& details, Ne
     // Another program made the file since it was looked for: its create.
     lost = err == EEXIST;
     return failed(
-        lost ? CommandError::invalid(kWorkspaceIsOpen)
+        lost ? CommandError::invalid(kWorkspaceCreatedElsewhere)
              : workspace_error_to_command_error(WorkspaceError::file(std::error_code(err, std::generic_category()))));
   }
   ::close(fd);
@@ -603,13 +647,16 @@ Status check_path_itself(const fs::path& path) {
 Status open_workspace_db(AppState& state, const fs::path& path, const std::optional<NewWorkspace>& create) {
   std::lock_guard serial(state.open_close_mutex);
   CVZ_TRY_STATUS(check_path_itself(path));
-  // Open here or in another program, or being made by one.
-  if (create && (is_open_workspace(state, path) || held_open(path))) return CommandError::invalid(kWorkspaceIsOpen);
+  // Open here or in another program, or being made by one (its marker
+  // held, the file not there yet).
+  const auto held_words = [&] { return path_exists(path) ? kWorkspaceIsOpen : kWorkspaceCreatedElsewhere; };
+  if (create && is_open_workspace(state, path)) return CommandError::invalid(kWorkspaceIsOpen);
+  if (create && held_open(path)) return CommandError::invalid(held_words());
   // The writers' own refusal: a workspace's files and its backups are not
   // for a new file either. A create that another program began since the
   // look above is told so.
   if (create && (is_protected_destination(path) || lies_in_backups_folder(path))) {
-    if (held_open(path)) return CommandError::invalid(kWorkspaceIsOpen);
+    if (held_open(path)) return CommandError::invalid(held_words());
     return CommandError::invalid(lies_in_backups_folder(path) ? kBackupsHoldBackupsOnly : kOpenWorkspaceRefusal);
   }
   // Either file might be read half way through; the restore says when it is done.

@@ -47,9 +47,12 @@ struct OpenWorkspace {
   std::atomic<int32_t> restore_stamp{0};
 };
 
-// The answer to a create of a file that another program has open, or is
-// making at that moment.
+// The answer to a create of a file that another program has open.
 inline constexpr char kWorkspaceIsOpen[] = "This workspace is open. Choose another file.";
+// The answer to a create that another program's create of the same path,
+// at the same moment, came before: the file did not exist when it began.
+inline constexpr char kWorkspaceCreatedElsewhere[] =
+    "Another program created this workspace at the same moment. Open it, or choose another file.";
 
 // The answer to an open of, or a restore into, a workspace file that has a
 // second name (a hard link). SQLite keeps its log beside the name it was
@@ -161,7 +164,7 @@ std::optional<WorkspaceError> open_workspace_file(const std::filesystem::path& p
 // name (kWorkspaceHasAnotherName). A create builds the file whole under
 // another name and gives it the path exclusively, before it closes
 // anything: of two programs creating one path, one creates it and the other
-// is told kWorkspaceIsOpen, touching nothing and keeping the workspace it
+// is told kWorkspaceCreatedElsewhere, touching nothing and keeping the workspace it
 // had open; a create killed half way leaves nothing under the path, and its
 // leftovers go at the next create in that folder or the next start
 // (remove_abandoned_creates).

@@ -43,6 +43,15 @@ Result<std::optional<int32_t>> Statement::checked_opt_int32(int col) const {
   return std::optional<int32_t>(v);
 }
 
+namespace {
+
+// The database's locks failed under it (a network folder that dropped them,
+// its index file removed by another program): nothing was written.
+constexpr char kWorkspaceLocksLost[] =
+    "The workspace's file locks stopped working, so nothing was saved. Close the workspace and open it again.";
+
+}  // namespace
+
 CommandError command_error_from_sql(const SqlError& e) {
   if (e.refusal) return *e.refusal;
   if (e.kind == SqlError::Kind::NoRows) return CommandError::not_found("Not found.");
@@ -55,6 +64,7 @@ CommandError command_error_from_sql(const SqlError& e) {
     return CommandError::invalid("This value is already in use.");
   }
   if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_BUSY) return CommandError::invalid(kWorkspaceBusy);
+  if (e.kind == SqlError::Kind::Engine && e.code == SQLITE_PROTOCOL) return CommandError::database(kWorkspaceLocksLost);
   // The write guard's last word (Connection::arm_write_guard).
   if (e.kind == SqlError::Kind::Engine && e.extended == SQLITE_CONSTRAINT_COMMITHOOK)
     return CommandError::database("database error: a change to figures sent out was committed past their check");

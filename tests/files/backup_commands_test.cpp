@@ -150,6 +150,9 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
   const std::string damaged = "This backup is damaged and cannot be restored.";
   const std::string not_ours = "This backup is not an Corvane workspace this version can open.";
   const std::string choose = "Choose one of this workspace's backups.";
+  const std::string gone =
+      "This backup is no longer there: another program removed it when it kept the newest backups. Choose another "
+      "one.";
 
   const struct {
     const char* name;
@@ -164,6 +167,8 @@ TEST_F(BackupCommandsTest, RefusalsComeInOrderAndChangeNothing) {
       {"other letter case", admin, (folder().parent_path() / "test" / fs::path(good).filename()).string(), "invalid",
        choose},
       {"a pipe named like a backup", admin, pipe.string(), "invalid", choose},
+      {"a backup removed since it was listed", admin, (folder() / "2025-01-01_190000-auto.cvzdb").string(), "invalid",
+       gone},
       {"not a database", admin, garbage.string(), "invalid", damaged},
       {"cut short", admin, cut_short.string(), "invalid", damaged},
       {"no schema", admin, empty.string(), "invalid", not_ours},

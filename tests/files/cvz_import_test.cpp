@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "repo/files/cvz_reader.h"
+#include "repo/files/cvz_tables.h"
 #include "support/cvz_fixture.h"
 
 namespace corvane::testing {
@@ -98,7 +99,7 @@ TEST_F(CvzImport, ExportRefusesOutsidersAndWritesNothing) {
 // only when it may read every window whose rows the file would carry, and a
 // refusal names the windows it may not read. A copy is that file read into a
 // project of the copier's, so a role that may copy projects is refused the
-// copy in the same words and nothing is created. A project with no rows
+// copy for the same windows, in the copy's words, and nothing is created. A project with no rows
 // beyond its own terms is no secret to any member.
 TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
   const int32_t empty = create_project("E-1");
@@ -174,13 +175,24 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
     EXPECT_TRUE(is_ok(bare)) << message_of(bare);
 
     const int32_t projects = count("SELECT COUNT(*) FROM projects");
+    // The copy is refused in its own words, and the dialog hears them before
+    // a code and a name are typed.
+    std::string copy_refusal = c.refusal ? c.refusal : "";
+    for (const auto& [file_words, copy_words] : {std::pair{"The project file would hold", "The copy would hold"},
+                                                 std::pair{"Writing it needs", "Copying the project needs"}})
+      if (const size_t at = copy_refusal.find(file_words); at != std::string::npos)
+        copy_refusal.replace(at, std::string(file_words).size(), copy_words);
+    auto copy_asked = call("check_copy_project", {{"id", project}});
     auto copy = call("copy_project", {{"id", project}, {"code", "C-" + c.role}, {"name", "Copy"}});
     if (!c.copies) {
       EXPECT_EQ(message_of(copy), "You do not have permission to do this.");
+      EXPECT_EQ(message_of(copy_asked), "You do not have permission to do this.");
     } else if (c.refusal) {
       EXPECT_EQ(kind_of(copy), "forbidden");
-      EXPECT_EQ(message_of(copy), c.refusal);
+      EXPECT_EQ(message_of(copy), copy_refusal);
+      EXPECT_EQ(message_of(copy_asked), copy_refusal);
     } else {
+      EXPECT_TRUE(is_ok(copy_asked)) << message_of(copy_asked);
       EXPECT_TRUE(is_ok(copy)) << message_of(copy);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), projects + (c.copies && !c.refusal ? 1 : 0));
@@ -188,6 +200,115 @@ TEST_F(CvzImport, ExportAndCopyNeedReadOnEveryWindowTheFileCarriesRowsOf) {
       auto copy_bare = call("copy_project", {{"id", empty}, {"code", "CE-" + c.role}, {"name", "Copy"}});
       EXPECT_TRUE(is_ok(copy_bare)) << message_of(copy_bare);
     }
+  }
+}
+
+// A project file writes records of the windows it carries: each role may
+// bring one in, as a new project or merged into its own, only when it may
+// write every window whose records the road would write, and a refusal names
+// the windows and leaves the workspace as it was. Each file below writes the
+// records of one window (a merge: one row changed in it; an import: the
+// project's own settings and that window's tables alone). A conflict a merge
+// reports names a record here: a reader who may not read it is not shown it.
+TEST_F(CvzImport, ImportAndMergeNeedWriteOnEveryWindowTheyWrite) {
+  constexpr const char* kLater = "2099-01-01T00:00:00+00:00";
+  struct Window {
+    const char* title;
+    const char* table;
+    const char* column;
+    const char* text;
+  };
+  const Window windows[] = {
+      {"BOQ workspace", "boq_items", "description", "Edited item"},
+      {"Payment applications", "periods", "notes", "Edited application"},
+      {"Subcontractors", "subcontracts", "package", "Edited package"},
+      {"Variations", "variations", "title", "Edited variation"},
+  };
+  const CvzSnapshot whole = snapshot();
+  std::vector<std::filesystem::path> merged_files, imported_files;
+  for (const Window& w : windows) {
+    CvzSnapshot changed = whole;
+    cell(changed.tables.at(w.table), 0, w.column) = w.text;
+    cell(changed.tables.at(w.table), 0, "updated_at") = kLater;
+    merged_files.push_back(save(changed, std::string("merge-") + w.table + ".cvz"));
+    CvzSnapshot alone = whole;
+    const auto own = cvz_table_window(w.table);
+    for (auto& [name, table] : alone.tables) {
+      const auto window = cvz_table_window(name);
+      if (window != own && window != WindowKey::Projects) table.rows.clear();
+    }
+    imported_files.push_back(save(alone, std::string("import-") + w.table + ".cvz"));
+  }
+  struct Case {
+    std::string role;
+    std::vector<bool> writes;  // by window above
+    const char* no_projects = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"admin", {true, true, true, true}},
+      {"commercial", {true, true, true, true}},
+      {"estimator", {true, false, false, false}},
+      {"payment", {}, "You do not have permission to do this."},
+  };
+  for (const Case& c : cases) {
+    if (c.role != "admin") add_member(project, create_user("u_" + c.role, {c.role}));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    for (size_t w = 0; w < std::size(windows); ++w) {
+      SCOPED_TRACE(windows[w].title);
+      sign_in_as_user(c.role == "admin" ? "admin" : "u_" + c.role);
+      const std::string before = workspace_rows();
+      const int32_t at = version();
+      auto merged = merge_file(merged_files[w], {}, at);
+      auto imported = import_file(imported_files[w], "I-" + c.role + "-" + std::to_string(w));
+      const bool writes = !c.no_projects && c.writes[w];
+      if (writes) {
+        EXPECT_TRUE(is_ok(merged)) << message_of(merged);
+        EXPECT_TRUE(is_ok(imported)) << message_of(imported);
+        sign_in_admin();
+        EXPECT_EQ(scalar(std::string("SELECT ") + windows[w].column + " FROM " + windows[w].table +
+                             " WHERE project_id = ?1 AND " + windows[w].column + " = ?2",
+                         project, windows[w].text),
+                  windows[w].text);
+        // Put back, for the next role.
+        exec("UPDATE " + std::string(windows[w].table) + " SET " + windows[w].column + " = 'was', updated_at = '" +
+             now_timestamp() + "' WHERE " + windows[w].column + " = '" + windows[w].text + "'");
+        exec("UPDATE projects SET deleted_at = '" + now_timestamp() + "' WHERE code LIKE 'I-%'");
+        continue;
+      }
+      const std::string merge_words = c.no_projects
+                                          ? c.no_projects
+                                          : std::string("The project file would change records you may not write: ") +
+                                                windows[w].title + ". Merging it needs write access to each of them.";
+      const std::string import_words =
+          c.no_projects ? c.no_projects
+                        : std::string("The project file holds records you may not write: ") + windows[w].title +
+                              ". Importing it needs write access to each of them.";
+      EXPECT_EQ(kind_of(merged), "forbidden");
+      EXPECT_EQ(message_of(merged), merge_words);
+      EXPECT_EQ(kind_of(imported), "forbidden");
+      EXPECT_EQ(message_of(imported), import_words);
+      EXPECT_EQ(version(), at);
+      EXPECT_EQ(workspace_rows(), before);
+    }
+  }
+
+  // A variation changed here since the file was written is a conflict of
+  // the merge, which only a reader of variations is told of.
+  exec("UPDATE variations SET title = 'Changed here', updated_at = '2099-06-01T00:00:00+00:00'");
+  // (The application and the subcontract put back above are newer here too.)
+  for (const auto& [role, tables] :
+       {std::pair{std::string("u_estimator"), std::vector<std::string>{}},
+        std::pair{std::string("admin"), std::vector<std::string>{"periods", "subcontracts", "variations"}}}) {
+    SCOPED_TRACE(role);
+    sign_in_as_user(role);
+    auto r = merge_file(merged_files[0]);
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    std::vector<std::string> shown;
+    for (const auto& conflict : r.value["conflicts"]) shown.push_back(conflict["table"]);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, tables) << r.value.dump();
   }
 }
 
@@ -289,25 +410,35 @@ TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   }
 }
 
-// A certificate whose own records contradict it is no document: an
-// application the file marks paid without a payment, one it marks certified
-// that was never certified, or a certificate whose rows were edited away
-// from its lines comes in as a draft, said so by name; the rest of the file,
-// the other certificate included, comes in as it was.
-TEST_F(CvzImport, ACertificateThatContradictsItselfComesInAsADraftSaidSo) {
+// A certificate whose own records contradict it is no document, and an
+// application stands on every one before it. No. 1 is paid (15.00, its
+// amount due), No. 2 submitted. An application the file marks paid without
+// a payment or short of its amount due, one it marks certified that was
+// never certified, a certificate whose rows were edited away from its lines
+// or taken out of the file, each comes in as a draft, said so by name; and
+// so does every application after one that comes in as a draft, the file's
+// own drafts included, so that a submitted one never shows figures the file
+// did not give it. The rest of the file comes in as it was.
+TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
   set_rates({});
   for (const char* action : {"submit", "certify"})
     ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", period}, {"version", version()}, {"action", action}})));
+  const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
+  ASSERT_NE(issued.find(R"("j":1500)"), std::string::npos) << issued;
+  const auto paid = call(
+      "add_payment",
+      {{"periodId", period}, {"version", version()}, {"date", "2026-03-10"}, {"amount", "15.00"}, {"reference", ""}});
+  ASSERT_TRUE(is_ok(paid)) << message_of(paid);
+  ASSERT_EQ(scalar("SELECT status FROM periods WHERE id = ?1", period), "paid");
   const auto second = call("start_next_period", {{"projectId", project}, {"version", version()}});
   ASSERT_TRUE(is_ok(second)) << message_of(second);
   const int32_t next = second.value.get<int32_t>();
   ASSERT_TRUE(is_ok(call("transition_period", {{"periodId", next}, {"version", version()}, {"action", "submit"}})));
-  const std::string issued = scalar("SELECT issued FROM periods WHERE id = ?1", period);
   struct Case {
     const char* name;
     std::function<void(CvzSnapshot&)> edit;
-    int no;  // the application the warning names
-    std::string why;
+    std::vector<std::string> warnings;
+    const char* states;  // no, status and whether it keeps figures, of each application
   };
   const auto row_of = [](TableData& t, const std::string& column, int32_t id) {
     const size_t at = std::find(t.columns.begin(), t.columns.end(), column) - t.columns.begin();
@@ -315,17 +446,26 @@ TEST_F(CvzImport, ACertificateThatContradictsItselfComesInAsADraftSaidSo) {
       if (t.rows[r][at] == id) return r;
     return t.rows.size();
   };
+  const auto of_next = [&](CvzSnapshot& f, const char* column) -> JsonIn& {
+    return cell(f.tables.at("periods"), row_of(f.tables.at("periods"), "id", next), column);
+  };
+  const std::string no2_follows =
+      "Application No. 2 is submitted but follows No. 1, which is a draft. It was "
+      "imported as a draft.";
+  const auto no1 = [](const std::string& why) {
+    return "Application No. 1 is no certificate: " + why + ". It was imported as a draft, without its payments.";
+  };
   const std::vector<Case> cases = {
+      {"as it was", [](CvzSnapshot&) {}, {}, "1 paid 1, 2 submitted 0"},
       {"marked paid without a payment",
-       [&](CvzSnapshot& f) {
-         cell(f.tables.at("periods"), row_of(f.tables.at("periods"), "id", next), "status") = "paid";
-       },
-       2, "it is marked paid but has no payment"},
+       [&](CvzSnapshot& f) { of_next(f, "status") = "paid"; },
+       {"Application No. 2 is no certificate: it is marked paid but has no payment. It was imported as a draft."},
+       "1 paid 1, 2 draft 0"},
       {"marked certified, never certified",
-       [&](CvzSnapshot& f) {
-         cell(f.tables.at("periods"), row_of(f.tables.at("periods"), "id", next), "status") = "certified";
-       },
-       2, "it is marked certified but has no date of certification"},
+       [&](CvzSnapshot& f) { of_next(f, "status") = "certified"; },
+       {"Application No. 2 is no certificate: it is marked certified but has no date of certification. It was "
+        "imported as a draft."},
+       "1 paid 1, 2 draft 0"},
       {"its item row edited away from its lines",
        [&](CvzSnapshot& f) {
          TableData& rows = f.tables.at("issued_items");
@@ -334,9 +474,31 @@ TEST_F(CvzImport, ACertificateThatContradictsItselfComesInAsADraftSaidSo) {
          cell(rows, r, "rate_s") = int64_t{9999999} * 10000;
          cell(rows, r, "appr_value_c") = int64_t{999} * 999999900;
        },
-       1,
-       "its items come to 9,989,999,001.00 on the certified side against 15.00 of work done and variations "
-       "(lines A and B)"},
+       {no1("its items come to 9,989,999,001.00 on the certified side against 15.00 of work done and variations "
+            "(lines A and B)"),
+        no2_follows},
+       "1 draft 0, 2 draft 0"},
+      {"its stored rows taken out",
+       [&](CvzSnapshot& f) { f.tables.at("issued_items").rows.clear(); },
+       {no1("the rows it was issued with are not in the file"), no2_follows},
+       "1 draft 0, 2 draft 0"},
+      {"its stored bills taken out",
+       [&](CvzSnapshot& f) { f.tables.at("issued_bills").rows.clear(); },
+       {no1("the bills it was issued with are not in the file"), no2_follows},
+       "1 draft 0, 2 draft 0"},
+      {"paid short of its amount due",
+       [&](CvzSnapshot& f) { cell(f.tables.at("period_payments"), 0, "amount_c") = 100; },
+       {no1("it is marked paid but its payments come to 1.00 of its amount due 15.00"), no2_follows},
+       "1 draft 0, 2 draft 0"},
+      {"a draft before a submitted one",
+       [&](CvzSnapshot& f) {
+         TableData& periods = f.tables.at("periods");
+         const size_t r = row_of(periods, "id", period);
+         cell(periods, r, "status") = "draft";
+         f.tables.at("period_payments").rows.clear();
+       },
+       {no2_follows},
+       "1 draft 0, 2 draft 0"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -346,17 +508,20 @@ TEST_F(CvzImport, ACertificateThatContradictsItselfComesInAsADraftSaidSo) {
     const auto r = import_file(save(snap, "edited.cvz"), "E-" + std::to_string(++n));
     ASSERT_TRUE(is_ok(r)) << message_of(r);
     const int32_t imported = r.value["projectId"].get<int32_t>();
-    EXPECT_EQ(r.value["warnings"], JsonIn::array({"Application No. " + std::to_string(c.no) +
-                                                  " is no certificate: " + c.why + ". It was imported as a draft."}));
+    EXPECT_EQ(r.value["warnings"], JsonIn(c.warnings));
     EXPECT_EQ(scalar("SELECT group_concat(no || ' ' || status || ' ' || (issued IS NOT NULL), ', ') FROM "
                      "(SELECT * FROM periods WHERE project_id = ?1 ORDER BY no)",
                      imported),
-              c.no == 1 ? "1 draft 0, 2 submitted 0" : "1 certified 1, 2 draft 0");
+              c.states);
     EXPECT_EQ(count("SELECT COUNT(*) FROM issued_items i JOIN periods p ON p.id = i.period_id "
                     "WHERE p.project_id = ?1 AND p.status = 'draft'",
                     imported),
               0);
-    if (c.no != 1) {
+    EXPECT_EQ(count("SELECT COUNT(*) FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
+                    "WHERE p.project_id = ?1 AND p.status = 'draft' AND pp.deleted_at IS NULL",
+                    imported),
+              0);
+    if (std::string(c.states).starts_with("1 paid")) {
       EXPECT_EQ(scalar("SELECT issued FROM periods WHERE project_id = ?1 AND no = 1", imported), issued);
     }
   }

@@ -240,7 +240,11 @@ TEST_F(CvzMerge, LinkCellsNameRowsOfTheFileOnly) {
 
     auto imported = import_file(path, std::string("N-") + std::to_string(&c - cases));
     ASSERT_TRUE(is_ok(imported)) << message_of(imported);
-    EXPECT_EQ(imported.value["warnings"], JsonIn::array({"A row of " + std::string(c.table) + left_out}));
+    // The fixture's paid No. 2 follows its draft No. 1: a new project takes it as a draft.
+    EXPECT_EQ(imported.value["warnings"],
+              JsonIn::array({"A row of " + std::string(c.table) + left_out,
+                             "Application No. 2 is paid but follows No. 1, which is a draft. It was imported as a "
+                             "draft, without its payments."}));
     EXPECT_EQ(count(rows_count), rows_before + static_cast<int64_t>(t.rows.size()) - 1);
 
     const Json merge = merged(path);
@@ -552,10 +556,15 @@ TEST_F(CvzMergeIssued, AnApplicationSentOutKeepsItsStateAndADraftMovesOnlyByItsL
   struct Case {
     const char* user;
     std::string after;
-    std::string refused;  // why No. 4 stopped where it did
+    std::string refused;  // why No. 4 stopped where it did; or the merge's refusal
+    bool merges = true;
   };
   const std::vector<Case> cases = {
-      {"estimator", before, "draft here: You do not have permission to do this."},
+      // The file writes the draft's row: only a writer of applications may merge it.
+      {"estimator", before,
+       "The project file would change records you may not write: Payment applications. Merging it needs write "
+       "access to each of them.",
+       false},
       {"admin", "1 paid 20000, 2 certified 20000, 3 submitted -, 4 submitted -",
        "submitted here: Certify application 3 first."},
   };
@@ -565,6 +574,13 @@ TEST_F(CvzMergeIssued, AnApplicationSentOutKeepsItsStateAndADraftMovesOnlyByItsL
     exec("UPDATE periods SET updated_at = '2026-01-01T00:00:00+00:00' WHERE id = " + std::to_string(periods[3]));
     sign_in_as_user(c.user);
     const Envelope r = merge(snap);
+    if (!c.merges) {
+      EXPECT_EQ(kind_of(r), "forbidden");
+      EXPECT_EQ(message_of(r), c.refused);
+      sign_in_admin();
+      EXPECT_EQ(applications(), c.after);
+      continue;
+    }
     ASSERT_TRUE(is_ok(r)) << message_of(r);
     sign_in_admin();
     EXPECT_EQ(applications(), c.after);

@@ -519,7 +519,7 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
     ASSERT_TRUE(held.reached());
     const json loser = b.call("create_workspace", create_args);
     EXPECT_EQ(answer_kind(loser), "invalid") << loser.dump();
-    EXPECT_EQ(answer_message(loser), kWorkspaceIsOpen);
+    EXPECT_EQ(answer_message(loser), kWorkspaceCreatedElsewhere);
     keeps_its_workspace(b);
     held.release();
     expect_ok(a.answer(made));
@@ -555,7 +555,7 @@ TEST_F(SharedWorkspace, OfTwoCreatesOfOneFileOneMakesItAndTheOtherTouchesNothing
   expect_ok(d.call("create_workspace", second_args));
   checked.release();
   const json loser = c.answer(late);
-  EXPECT_EQ(answer_message(loser), kWorkspaceIsOpen) << loser.dump();
+  EXPECT_EQ(answer_message(loser), kWorkspaceCreatedElsewhere) << loser.dump();
   keeps_its_workspace(c);
   expect_ok(d.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
   EXPECT_EQ(c.finish(), 0);
@@ -906,8 +906,7 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
   EXPECT_TRUE(fs::exists(backup));
   const auto before = files_ending(home, "");
   const json refused = l.call("restore_backup", {{"path", backup}});
-  EXPECT_EQ(answer_message(refused),
-            "Could not restore the backup: the folder " + home.string() + " does not support file locks.");
+  EXPECT_EQ(answer_message(refused), "The folder " + home.string() + " does not support file locks.");
   EXPECT_EQ(files_ending(home, ""), before);
   {
     PausePoint held(pause_a, "backup-copying");
@@ -929,6 +928,62 @@ TEST_F(SharedWorkspace, WithoutLocksBackupsAndMigrationsGoOnAndARestoreIsRefused
   for (const fs::path& folder : {home / "Backups" / "Lockless", home / "Backups" / "Older"})
     EXPECT_TRUE(files_ending(folder, ".partial").empty()) << folder;
   EXPECT_EQ(scalar(older, "PRAGMA user_version"), kSchemaVersion);
+}
+
+// Three programs opening one older file at the same moment: the one that
+// takes the migration's write lock first migrates it and copies it aside;
+// the others, which read the old version before it did, wait for the lock
+// and open the migrated file. One migration, one copy, one record of it.
+TEST_F(SharedWorkspace, ProgramsOpeningAnOlderFileAtOnceMigrateItOnce) {
+  const fs::path older = dir.path / "Older.cvzdb";
+  build_file_at_version(older, 15);
+  const json args = {{"path", older.string()}};
+  const fs::path pause_c = dir.path / "pause-c";
+  StdioProgram c;
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_c.string()}}));
+
+  PausePoint migrating(pause_a, "migration-locked");
+  const int opened_a = a.send("open_workspace", args);
+  ASSERT_TRUE(migrating.reached());
+  std::vector<int> waiting;
+  for (auto [p, pause] : {std::pair{&b, pause_b}, std::pair{&c, pause_c}}) {
+    // Past its own read of the version, which still finds the old schema.
+    PausePoint locking(pause, "migration-lock");
+    waiting.push_back(p->send("open_workspace", args));
+    ASSERT_TRUE(locking.reached());
+  }
+  migrating.release();
+
+  const json first = answer_ok(a.answer(opened_a));
+  EXPECT_TRUE(first["preMigrationBackup"].is_string()) << first.dump();
+  for (auto [p, id] : {std::pair{&b, waiting[0]}, std::pair{&c, waiting[1]}}) {
+    const json then = answer_ok(p->answer(id));
+    EXPECT_EQ(then["schemaVersion"], kSchemaVersion) << then.dump();
+    EXPECT_TRUE(then["preMigrationBackup"].is_null()) << then.dump();
+  }
+  EXPECT_EQ(a.finish(), 0);
+  EXPECT_EQ(b.finish(), 0);
+  EXPECT_EQ(c.finish(), 0);
+  EXPECT_EQ(files_ending(dir.path / "Backups" / "Older", "-pre-migration-v15.cvzdb").size(), 1u);
+  EXPECT_EQ(scalar(older, "SELECT count(*) FROM backups WHERE kind = 'pre-migration'"), 1);
+  EXPECT_EQ(scalar(older, "PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(text_of(older, "PRAGMA quick_check"), "ok");
+}
+
+// A file another program removes while it is being opened is said to be
+// gone, and the open leaves no log or index beside its name.
+TEST_F(SharedWorkspace, AnOpenWhoseFileIsRemovedMeanwhileSaysItIsGoneAndLeavesNothing) {
+  const fs::path gone = dir.path / "Gone.cvzdb";
+  build_file_at_version(gone, static_cast<int>(kSchemaVersion));
+  PausePoint held(pause_a, "open-schema");
+  const int opened = a.send("open_workspace", {{"path", gone.string()}});
+  ASSERT_TRUE(held.reached());
+  ASSERT_TRUE(fs::remove(gone));
+  held.release();
+  const json answer = a.answer(opened);
+  EXPECT_EQ(answer_message(answer), gone.string() + " does not exist.") << answer.dump();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    EXPECT_FALSE(fs::exists(gone.string() + suffix)) << suffix;
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ CVZ_ARGS(ProjectVersionOfArgs, PROJECT_VERSION_OF_ARGS)
   F(std::string, name, "name", Name("Project name"))
 CVZ_ARGS(CopyProjectArgs, COPY_PROJECT_ARGS)
 
+#define CHECK_COPY_PROJECT_ARGS(F) F(int32_t, id, "id")
+CVZ_ARGS(CheckCopyProjectArgs, CHECK_COPY_PROJECT_ARGS)
+
 #define SAVE_PROJECT_DEFAULTS_ARGS(F) F(ProjectDefaults, defaults, "defaults")
 CVZ_ARGS(SaveProjectDefaultsArgs, SAVE_PROJECT_DEFAULTS_ARGS)
 
@@ -118,6 +121,10 @@ Result<ProjectSummary> cmd_copy_project(CommandContext& ctx, const CopyProjectAr
   return copy_project(ctx.db(), ctx.user(), a.id, a.code, a.name);
 }
 
+Status cmd_check_copy_project(CommandContext& ctx, const CheckCopyProjectArgs& a) {
+  return check_copy_project(ctx.db(), ctx.user(), a.id);
+}
+
 Result<int32_t> cmd_project_version_of(CommandContext& ctx, const ProjectVersionOfArgs& a) {
   return project_version_of(ctx.db(), ctx.user(), a.project_id);
 }
@@ -164,6 +171,10 @@ void add_admin_project_commands(std::vector<CommandSpec>& t) {
           .reading());
   t.push_back(command<&cmd_copy_project>("copy_project", Gate::Session,
                                          "Copies a project with all its records under a new code and name."));
+  t.push_back(command<&cmd_check_copy_project>(
+                  "check_copy_project", Gate::Session,
+                  "Says whether the session may copy a project, before a code and a name are typed.")
+                  .reading());
   t.push_back(
       command<&cmd_list_project_members>("list_project_members", Gate::Session, "The members of a project.").reading());
   t.push_back(

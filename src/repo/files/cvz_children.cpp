@@ -93,6 +93,7 @@ class ChildMerge {
     if (ctx_.roots[static_cast<size_t>(fate->root)].forced) {
       CVZ_TRY_STATUS(ctx_.conn.execute(
           "DELETE FROM " + p_.table + " WHERE " + std::string(child_.parent_column) + " = ?1", *parent));
+      ctx_.tables_written.emplace(child_.table);
       load.insert(load.end(), rows.begin(), rows.end());
       return {};
     }

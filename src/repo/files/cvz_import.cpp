@@ -98,17 +98,26 @@ Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, co
     ctx.keep_texts_whole = source == SnapshotSource::Workspace;
     ctx.report.warnings = std::move(warnings);
     CVZ_TRY_STATUS(load_all_tables(ctx, snap.tables));
+    // Refused here, the transaction takes back the project and all its rows.
+    CVZ_TRY_STATUS(require_cvz_tables_writable(s, source == SnapshotSource::Workspace ? CvzRoad::Copy : CvzRoad::Import,
+                                               ctx.tables_written));
 
     const JsonIn* baseline = project_cell(p, "baseline_id");
     if (const auto old_id = baseline ? json_int64(*baseline) : std::nullopt) {
       if (const auto id = lookup_new_id(ctx, "baselines", *old_id))
         CVZ_TRY_STATUS(conn.execute("UPDATE projects SET baseline_id = ?2 WHERE id = ?1", project_id, *id));
     }
-    // A file from before certificates kept their figures brings its
-    // certified applications without them: they keep what they show now.
-    CVZ_TRY_STATUS(keep_issued_certificates(conn, static_cast<int32_t>(project_id)));
-    // A certificate whose own records contradict it is no document: never stored as issued.
+    // A certificate whose own records contradict it is no document: never
+    // stored as issued, nor anything after it. Asked before the figures are
+    // kept, so none is made up for a certificate the file stripped of its rows.
     CVZ_TRY_STATUS(demote_contradicting_certificates(conn, project_id, ctx.report));
+    // A file from before certificates kept their figures brings its
+    // certified applications without them: they keep what they show now,
+    // and are asked again once they hold them.
+    CVZ_TRY_STATUS(keep_issued_certificates(conn, static_cast<int32_t>(project_id)));
+    CVZ_TRY_STATUS(demote_contradicting_certificates(conn, project_id, ctx.report));
+    // What the file kept as issued for an application it did not issue is no record.
+    CVZ_TRY_STATUS(drop_unissued_figures(conn, project_id));
     CVZ_TRY_STATUS(check_rows_in_project(ctx));
     CVZ_TRY_STATUS(
         conn.execute("INSERT OR IGNORE INTO project_members (project_id, user_id, role) VALUES (?1, ?2, 'owner')",

@@ -27,7 +27,10 @@ Result<CvzInfo> read_cvz_info_of(Connection& conn, const std::string& path);
 // Merges under the version lock, in one transaction: rows matched by uuid in
 // the target are updated, kept or reported as conflicts; rows of submitted,
 // certified and paid applications are never overwritten, and what they value
-// keeps its place (repo/files/cvz_issued.h); rows it lacks are added.
+// keeps its place (repo/files/cvz_issued.h); rows it lacks are added. A merge
+// that would write records of a window the user may not write is refused,
+// naming the windows, and keeps nothing; its conflicts name only records the
+// user may read.
 Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
                                            int32_t project_id, int32_t expected_version,
                                            const std::vector<std::string>& force);

@@ -194,56 +194,116 @@ Status drop_unissued_figures(Connection& conn, int64_t project_id) {
       project_id);
 }
 
+namespace {
+
+// An application of a new project taken back to a draft: what it was issued
+// with and its payments go, said in `report` with `why`.
+Status demote_to_draft(Connection& conn, int32_t id, int64_t no, int64_t payments, const std::string& why,
+                       MergeReport& report) {
+  CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_items WHERE period_id = ?1", id));
+  CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_bills WHERE period_id = ?1", id));
+  CVZ_TRY_STATUS(conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE period_id = ?1 AND deleted_at IS NULL",
+                              id, now_timestamp()));
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE periods SET status = 'draft', submitted_at = NULL, certified_at = NULL, "
+                   "paid_at = NULL, paid_amount_c = 0, mos_appr_c = NULL, issued = NULL WHERE id = ?1",
+                   id));
+  report.warnings.push_back(
+      "Application No. " + std::to_string(no) + " " + why +
+      (payments > 0 ? ". It was imported as a draft, without its payments." : ". It was imported as a draft."));
+  return {};
+}
+
+// What does not hold in a certificate of the file, or nothing: its state
+// against its dates and payments, then its kept figures against its kept rows.
+struct FileCertificate {
+  int32_t id = 0;
+  int64_t no = 0;
+  std::string status;
+  bool dated = false, past = false;
+  int64_t payments = 0, paid_c = 0, items = 0, bills = 0;
+  std::optional<std::string> figures;
+};
+
+Result<std::optional<std::string>> certificate_contradiction(Connection& conn, const FileCertificate& a) {
+  if (a.status == "paid" && !a.past && a.payments == 0)
+    return std::optional<std::string>("it is marked paid but has no payment");
+  if (!a.dated) return std::optional<std::string>("it is marked " + a.status + " but has no date of certification");
+  const auto figures = a.figures && !a.past ? parse_issued_json(*a.figures) : std::nullopt;
+  if (!figures) return std::optional<std::string>();
+  const PeriodLines& l = figures->lines;
+  const bool shows_work = !(l.applied.work_done + l.applied.variations).is_zero() ||
+                          !(l.certified.work_done + l.certified.variations).is_zero();
+  if (a.items == 0 && shows_work) return std::optional<std::string>("the rows it was issued with are not in the file");
+  if (a.items > 0 && a.bills == 0)
+    return std::optional<std::string>("the bills it was issued with are not in the file");
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*), COALESCE(SUM(sub_value_c), 0), "
+                                          "COALESCE(SUM(appr_value_c), 0) FROM issued_items "
+                                          "WHERE period_id = ?1 AND is_summary = 0",
+                                          a.id));
+  CVZ_TRY_STATUS(st.expect_row());
+  if (auto off =
+          figures_not_adding_up(*figures, money_from_cents(st.int64(1)), money_from_cents(st.int64(2)), st.int64(0)))
+    return std::optional<std::string>(std::move(off));
+  const Decimal paid = money_from_cents(a.paid_c);
+  if (a.status == "paid" && paid < l.certified.amount_due)
+    return std::optional<std::string>("it is marked paid but its payments come to " + amount_said(paid) +
+                                      " of its amount due " + amount_said(l.certified.amount_due));
+  return std::optional<std::string>();
+}
+
+}  // namespace
+
 Status demote_contradicting_certificates(Connection& conn, int64_t project_id, MergeReport& report) {
-  struct Issued {
-    int32_t id = 0;
-    int64_t no = 0;
-    std::string status;
-    bool dated = false, past = false;
-    int64_t payments = 0;
-    std::optional<std::string> figures;
-  };
-  std::vector<Issued> issued;
+  std::vector<FileCertificate> issued;
   {
-    CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT p.id, p.no, p.status, p.certified_at IS NOT NULL, p.hist IS NOT "
-                                            "NULL, (SELECT COUNT(*) FROM period_payments pp WHERE pp.period_id = p.id "
-                                            "AND pp.deleted_at IS NULL), p.issued FROM periods p WHERE "
-                                            "p.project_id = ?1 AND p.deleted_at IS NULL AND p.status IN ('certified', "
-                                            "'paid') ORDER BY p.no",
-                                            project_id));
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT p.id, p.no, p.status, p.certified_at IS NOT NULL, p.hist IS NOT NULL, "
+                              "(SELECT COUNT(*) FROM period_payments pp WHERE pp.period_id = p.id AND pp.deleted_at "
+                              "IS NULL), (SELECT COALESCE(SUM(pp.amount_c), 0) FROM period_payments pp WHERE "
+                              "pp.period_id = p.id AND pp.deleted_at IS NULL), (SELECT COUNT(*) FROM issued_items i "
+                              "WHERE i.period_id = p.id), (SELECT COUNT(*) FROM issued_bills b WHERE b.period_id = "
+                              "p.id), p.issued FROM periods p WHERE p.project_id = ?1 AND p.deleted_at IS NULL AND "
+                              "p.status IN ('certified', 'paid') ORDER BY p.no",
+                              project_id));
     CVZ_TRY_STATUS(for_each_row(st, [&] {
-      issued.push_back(
-          {st.int32(0), st.int64(1), st.text(2), st.boolean(3), st.boolean(4), st.int64(5), st.opt_text(6)});
+      issued.push_back({st.int32(0), st.int64(1), st.text(2), st.boolean(3), st.boolean(4), st.int64(5), st.int64(6),
+                        st.int64(7), st.int64(8), st.opt_text(9)});
     }));
   }
-  for (const Issued& a : issued) {
-    std::optional<std::string> why;
-    if (a.status == "paid" && !a.past && a.payments == 0)
-      why = "it is marked paid but has no payment";
-    else if (!a.dated)
-      why = "it is marked " + a.status + " but has no date of certification";
-    else if (const auto figures = a.figures && !a.past ? parse_issued_json(*a.figures) : std::nullopt) {
-      CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*), COALESCE(SUM(sub_value_c), 0), "
-                                              "COALESCE(SUM(appr_value_c), 0) FROM issued_items "
-                                              "WHERE period_id = ?1 AND is_summary = 0",
-                                              a.id));
-      CVZ_TRY_STATUS(st.expect_row());
-      why = figures_not_adding_up(*figures, money_from_cents(st.int64(1)), money_from_cents(st.int64(2)), st.int64(0));
-    }
-    if (!why) continue;
-    CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_items WHERE period_id = ?1", a.id));
-    CVZ_TRY_STATUS(conn.execute("DELETE FROM issued_bills WHERE period_id = ?1", a.id));
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE period_payments SET deleted_at = ?2 WHERE period_id = ?1 AND deleted_at IS NULL", a.id,
-                     now_timestamp()));
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE periods SET status = 'draft', submitted_at = NULL, certified_at = NULL, "
-                     "paid_at = NULL, paid_amount_c = 0, mos_appr_c = NULL, issued = NULL WHERE id = ?1",
-                     a.id));
-    report.warnings.push_back(
-        "Application No. " + std::to_string(a.no) + " is no certificate: " + *why +
-        (a.payments > 0 ? ". It was imported as a draft, without its payments." : ". It was imported as a draft."));
+  for (const FileCertificate& a : issued) {
+    CVZ_TRY_ASSIGN(const std::optional<std::string> why, certificate_contradiction(conn, a));
+    if (why) CVZ_TRY_STATUS(demote_to_draft(conn, a.id, a.no, a.payments, "is no certificate: " + *why, report));
   }
+  // An application stands on every one before it: after one that comes in
+  // as a draft, none comes in further on, or it would show figures the file
+  // never gave it.
+  struct AfterDraft {
+    int32_t id = 0;
+    int64_t no = 0, payments = 0;
+    std::string status;
+  };
+  std::vector<AfterDraft> later;
+  std::optional<int64_t> first_draft;
+  {
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query("SELECT p.id, p.no, p.status, (SELECT COUNT(*) FROM period_payments pp WHERE "
+                              "pp.period_id = p.id AND pp.deleted_at IS NULL) FROM periods p WHERE p.project_id = ?1 "
+                              "AND p.deleted_at IS NULL ORDER BY p.no",
+                              project_id));
+    CVZ_TRY_STATUS(for_each_row(st, [&] {
+      const std::string status = st.text(2);
+      if (status == "draft") {
+        if (!first_draft) first_draft = st.int64(1);
+      } else if (first_draft) {
+        later.push_back({st.int32(0), st.int64(1), st.int64(3), status});
+      }
+    }));
+  }
+  for (const AfterDraft& a : later)
+    CVZ_TRY_STATUS(demote_to_draft(
+        conn, a.id, a.no, a.payments,
+        "is " + a.status + " but follows No. " + std::to_string(*first_draft) + ", which is a draft", report));
   return {};
 }
 

@@ -63,11 +63,14 @@ Status drop_unissued_figures(Connection& conn, int64_t project_id);
 
 // A new project's applications the file shows certified or paid whose own
 // records say otherwise are no certificates: one with no certification
-// date, one paid with no payment (a past certificate entered as figures
-// aside), or one whose kept figures do not add up (its items against lines
-// A and B on either side, or its lines among themselves). Each is imported
-// as a draft, its payments and kept figures left out, with a warning naming
-// it and what does not add up; the rest of the file imports as it is.
+// date, one paid with no payment (but a past certificate entered as figures
+// aside) or whose payments fall short of its amount due, one that kept
+// figures but not the rows or bills it was issued with, or one whose kept
+// figures do not add up (its items against lines A and B on either side, or
+// its lines among themselves). Each is imported as a draft, its payments and
+// kept figures left out, with a warning naming it and what does not add up;
+// so is every application after a draft, which would otherwise stand on
+// figures the file never gave it. The rest of the file imports as it is.
 Status demote_contradicting_certificates(Connection& conn, int64_t project_id, MergeReport& report);
 
 }  // namespace corvane

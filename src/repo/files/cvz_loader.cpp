@@ -397,6 +397,7 @@ class TableLoader {
       b.move.reset();
     }
     if (p_.has_id) ctx_.written[p_.table].push_back(id);
+    if (ctx_.tables_written.find(file_table_) == ctx_.tables_written.end()) ctx_.tables_written.insert(file_table_);
     for (auto& w : b.cut) ctx_.report.warnings.push_back(std::move(w));
     queue_links(id, b, updated);
   }

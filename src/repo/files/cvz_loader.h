@@ -84,6 +84,9 @@ struct CvzImportContext {
 
   // Ids of the rows written, by workspace table, for the final check.
   std::map<std::string, std::vector<int64_t>, std::less<>> written;
+  // The file tables a row was added to, changed or removed from: the
+  // records whose windows the user must be able to write.
+  std::set<std::string, std::less<>> tables_written;
 
   // A merge's record of what became of each file row with an id, by
   // workspace table and file id, so rows without identity that hang from it

@@ -92,6 +92,23 @@ Status add_missing(CvzImportContext& ctx, const std::string& name, const TableDa
   return import_table_rows(ctx, name, data, kept);
 }
 
+// The project's rows of a table keyed by the project, every column but the
+// id and the time of change, as one text: whether replacing them changed them.
+Result<std::string> settings_text(Connection& conn, int32_t project_id, const std::string& table,
+                                  const std::vector<ColumnInfo>& cols) {
+  std::string row;
+  for (const ColumnInfo& c : cols) {
+    if (c.name == "id" || c.name == "updated_at") continue;
+    row += (row.empty() ? "quote(\"" : " || ',' || quote(\"") + c.name + "\")";
+  }
+  if (row.empty()) row = "''";
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT group_concat(r, char(10)) FROM (SELECT " + row + " AS r FROM " +
+                                              table + " WHERE project_id = ?1 ORDER BY r)",
+                                          project_id));
+  CVZ_TRY_STATUS(st.expect_row());
+  return st.is_null(0) ? std::string() : st.text(0);
+}
+
 // The directories a merge may add rows to: those the user may write.
 Status directories_writable(Connection& conn, const Session& s, CvzImportContext& ctx) {
   for (const std::string_view name : SHARED_TABLES) {
@@ -151,9 +168,16 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
       case Treatment::RowByRow: CVZ_TRY_STATUS(import_table_rows(ctx, name, data)); break;
       case Treatment::ReplaceWhenNewer:
         if (newer) {
-          CVZ_TRY_STATUS(conn.execute("DELETE FROM " + std::string(workspace_table_of(name)) + " WHERE project_id = ?1",
-                                      project_id));
+          const std::string table(workspace_table_of(name));
+          CVZ_TRY_ASSIGN(const std::string before, settings_text(conn, project_id, table, cols));
+          CVZ_TRY_STATUS(conn.execute("DELETE FROM " + table + " WHERE project_id = ?1", project_id));
+          ctx.tables_written.erase(name);
           CVZ_TRY_STATUS(import_table_rows(ctx, name, data));
+          CVZ_TRY_ASSIGN(const std::string after, settings_text(conn, project_id, table, cols));
+          if (after != before)
+            ctx.tables_written.insert(name);
+          else
+            ctx.tables_written.erase(name);
         }
         break;
       case Treatment::AddMissing: CVZ_TRY_STATUS(add_missing(ctx, name, data, cols)); break;
@@ -161,6 +185,8 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
     }
   }
   CVZ_TRY_STATUS(relink_undeclared(ctx));
+  // Refused here, the transaction takes back all the load wrote.
+  CVZ_TRY_STATUS(require_cvz_tables_writable(s, CvzRoad::Merge, ctx.tables_written));
   CVZ_TRY_STATUS(keep_held_rows(conn, held, ctx.report));
   CVZ_TRY_STATUS(drop_unissued_figures(conn, project_id));
   CVZ_TRY_STATUS(move_held_applications(ctx, s));
@@ -168,6 +194,8 @@ Result<MergeReport> merge_cvz_into_project(Connection& conn, const Session& s, c
   CVZ_TRY_STATUS(keep_issued_certificates(conn, project_id));
   CVZ_TRY_STATUS(check_rows_in_project(ctx));
 
+  // A conflict names a record as it stands here: only one its reader may read.
+  std::erase_if(ctx.report.conflicts, [&](const Conflict& c) { return !may_read_cvz_table(s, c.table); });
   const JsonIn after = {
       {"inserted", ctx.report.inserted}, {"updated", ctx.report.updated}, {"conflicts", ctx.report.conflicts.size()}};
   CVZ_TRY_STATUS(audit_event(conn, s.user_id, project_id, "project", project_id, "merge_cvz", std::nullopt, after));

@@ -108,22 +108,61 @@ Status require_cvz_readable(const Session& s, const CvzSnapshot& snap) {
   return require_cvz_tables_readable(s, with_rows);
 }
 
-Status require_cvz_tables_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows) {
+namespace {
+
+// The windows of `tables` whose level in the session is below `level`, by title in catalogue order.
+std::string windows_below(const Session& s, Access level, const std::vector<std::string_view>& tables) {
   std::set<WindowKey> missing;
-  for (const std::string_view name : tables_with_rows) {
+  for (const std::string_view name : tables) {
     const std::optional<WindowKey> window = cvz_table_window(name);
     if (!window) continue;
     const auto it = s.modules.find(std::string(enum_text(*window)));
-    if (it == s.modules.end() || it->second == Access::None) missing.insert(*window);
+    if (it == s.modules.end() || it->second < level) missing.insert(*window);
   }
-  if (missing.empty()) return {};
   std::string titles;
   for (const WindowKey w : missing) {
     if (!titles.empty()) titles += ", ";
     titles += kModules[static_cast<std::size_t>(w)].title;
   }
+  return titles;
+}
+
+}  // namespace
+
+Status require_cvz_tables_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows) {
+  const std::string titles = windows_below(s, Access::Read, tables_with_rows);
+  if (titles.empty()) return {};
   return CommandError::forbidden("The project file would hold records you may not read: " + titles +
                                  ". Writing it needs read access to each of them.");
+}
+
+Status require_copy_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows) {
+  const std::string titles = windows_below(s, Access::Read, tables_with_rows);
+  if (titles.empty()) return {};
+  return CommandError::forbidden("The copy would hold records you may not read: " + titles +
+                                 ". Copying the project needs read access to each of them.");
+}
+
+Status require_cvz_tables_writable(const Session& s, CvzRoad road,
+                                   const std::set<std::string, std::less<>>& tables_written) {
+  const std::vector<std::string_view> tables(tables_written.begin(), tables_written.end());
+  const std::string titles = windows_below(s, Access::Write, tables);
+  if (titles.empty()) return {};
+  switch (road) {
+    case CvzRoad::Import:
+      return CommandError::forbidden("The project file holds records you may not write: " + titles +
+                                     ". Importing it needs write access to each of them.");
+    case CvzRoad::Merge:
+      return CommandError::forbidden("The project file would change records you may not write: " + titles +
+                                     ". Merging it needs write access to each of them.");
+    case CvzRoad::Copy: break;
+  }
+  return CommandError::forbidden("The copy would hold records you may not write: " + titles +
+                                 ". Copying the project needs write access to each of them.");
+}
+
+bool may_read_cvz_table(const Session& s, std::string_view table) {
+  return windows_below(s, Access::Read, {table}).empty();
 }
 
 std::string_view workspace_table_of(std::string_view file_table) {

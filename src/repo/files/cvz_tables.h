@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,22 @@ std::optional<WindowKey> cvz_table_window(std::string_view name);
 Status require_cvz_readable(const Session& s, const CvzSnapshot& snap);
 // The same check of the file tables that would carry rows.
 Status require_cvz_tables_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows);
+
+// What a project file's records go into: an import, a merge, or a copy of a
+// project within the workspace (no file: its refusals speak of the copy).
+enum class CvzRoad { Import, Merge, Copy };
+
+// Bringing a file in needs write access to every window whose records it
+// writes (`tables_written`, file table names); "forbidden", naming the
+// windows, otherwise. A copy needs read access to every window it carries,
+// said in the copy's words.
+Status require_cvz_tables_writable(const Session& s, CvzRoad road,
+                                   const std::set<std::string, std::less<>>& tables_written);
+Status require_copy_readable(const Session& s, const std::vector<std::string_view>& tables_with_rows);
+
+// Whether the session may read the rows of a workspace or file table (a
+// table no window shows is nobody's secret).
+bool may_read_cvz_table(const Session& s, std::string_view table);
 
 template <class V>
 std::vector<std::string> known_cvz_tables(const std::map<std::string, V>& tables) {

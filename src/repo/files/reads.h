@@ -36,15 +36,21 @@ enum class SnapshotSource { File, Workspace };
 // Creates a project under `eps_node_id` from the snapshot, in one transaction:
 // every table loaded with new ids and links, the contract baseline relinked,
 // the caller its owner, one audit event. The file's project uuid is kept
-// unless a project already holds it.
+// unless a project already holds it. It needs write access to every window
+// whose records it writes, and is refused naming them otherwise.
 Result<MergeReport> import_cvz_as_project(Connection& conn, const Session& s, const CvzSnapshot& snap,
                                           int32_t eps_node_id, const std::string& code, const std::string& name,
                                           SnapshotSource source = SnapshotSource::File);
 
+// Whether the session may copy the project, as the copy decides, so the
+// refusal is said before a code and a name are typed; nothing is written.
+Status check_copy_project(Connection& conn, const Session& s, int32_t source_id);
+
 // Copying a project: the project-file snapshot of the source loaded as a new
 // project in the same EPS node, without a file, then the source's members.
 // Like writing the file, it needs read access to every window the snapshot
-// carries rows of, and is refused in the same words otherwise.
+// carries rows of, and like opening one write access to them; a refusal
+// names the windows.
 // Answers the copy's summary. The import commits on its own; the members, the
 // read of the summary and the "copy" audit event follow it.
 Result<ProjectSummary> copy_project(Connection& conn, const Session& s, int32_t source_id, const std::string& code,

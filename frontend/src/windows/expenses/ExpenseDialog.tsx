@@ -20,6 +20,8 @@ export function ExpenseDialog(props: {
   items: ItemChoice[] | null;
   change: (run: (version: number) => Promise<number>) => Promise<ChangeOutcome<number>>;
   notice: string | null;
+  // Why the expense opens to be read only (readOnlyReason); none to edit it.
+  readOnly?: string | null;
   onSaved: (id: number) => void;
   onClose: () => void;
 }) {
@@ -49,12 +51,13 @@ export function ExpenseDialog(props: {
   return (
     <FormDialog
       keepsTyped
-      title={e ? "Edit expense" : "New expense"}
+      title={props.readOnly && e ? `Expense of ${e.date}` : e ? "Edit expense" : "New expense"}
       testId="expense-dialog"
       width={600}
       action={e ? "Save" : "Add expense"}
       busy={s.busy}
       notice={props.notice}
+      readOnly={props.readOnly}
       error={s.error}
       onSubmit={submit}
       onClose={props.onClose}

@@ -10,7 +10,7 @@ import { labelOf, EXPENSE_STATUS_LABELS } from "../../lib/labels";
 import { useProjectVersion } from "../../lib/useProjectVersion";
 import { latestOf } from "../../lib/useTypedForm";
 import { WindowNotices } from "../../lib/ui/Notices";
-import { useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
+import { readOnlyReason, useShell, useWindowShown, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { money, sumMoney } from "../../lib/decimalText";
 import { totalOfEntered } from "./expenseForm";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
@@ -55,7 +55,10 @@ function Expenses(props: { project: OpenProject }) {
     rows,
     index,
     (r) => setSelectedId(r.id),
-    canWrite ? { enter: (expense) => setOpen({ kind: "edit", expense }), remove: (expense) => setOpen({ kind: "delete", expense }) } : {},
+    // A reader opens an expense to read it.
+    canWrite
+      ? { enter: (expense) => setOpen({ kind: "edit", expense }), remove: (expense) => setOpen({ kind: "delete", expense }) }
+      : { enter: (expense) => setOpen({ kind: "edit", expense }) },
   );
 
   return (
@@ -98,12 +101,12 @@ function Expenses(props: { project: OpenProject }) {
                   data-expense={r.description}
                   aria-selected={r.id === selectedId}
                   onClick={() => setSelectedId(r.id)}
-                  onDoubleClick={() => canWrite && setOpen({ kind: "edit", expense: r })}
+                  onDoubleClick={() => setOpen({ kind: "edit", expense: r })}
                 >
                   <td className="mono">{r.date}</td>
                   <td>{categoryName(r.costCategory)}</td>
-                  <td>{r.description}</td>
-                  <td>{r.vendor}</td>
+                  <td className="wrap">{r.description}</td>
+                  <td className="wrap">{r.vendor}</td>
                   <td className="mono">{r.docRef}</td>
                   <td className="mono">{itemRefOf(items, r.itemId)}</td>
                   <td className="num mono">{money(r.budget)}</td>
@@ -137,6 +140,7 @@ function Expenses(props: { project: OpenProject }) {
           items={items}
           change={list.change}
           notice={list.notice}
+          readOnly={readOnlyReason(shell, "expenses")}
           onSaved={(id) => {
             setSelectedId(id);
             setOpen(null);

@@ -112,7 +112,7 @@ export function SheetDialog(props: {
   return (
     <FormDialog
       keepsTyped
-      title={sh ? "Edit measurement sheet" : "New measurement sheet"}
+      title={props.readOnly && sh ? `Measurement sheet ${sh.no}` : sh ? "Edit measurement sheet" : "New measurement sheet"}
       testId="sheet-dialog"
       width={820}
       action={confirming ? "Save with no lines" : sh ? "Save" : "Add sheet"}
@@ -162,7 +162,7 @@ export function SheetDialog(props: {
                 {HEADINGS[f]}
               </th>
             ))}
-            <th />
+            {!props.readOnly && <th />}
           </tr>
         </thead>
         <tbody>
@@ -181,27 +181,33 @@ export function SheetDialog(props: {
                   />
                 </td>
               ))}
-              <td>
-                <button
-                  type="button"
-                  className="btn btn-small"
-                  aria-label={`Remove line ${row + 1}`}
-                  onClick={() => setLines((ls) => ls.filter((_, i) => i !== row))}
-                >
-                  ×
-                </button>
-              </td>
+              {!props.readOnly && (
+                <td>
+                  <button
+                    type="button"
+                    className="btn btn-small"
+                    aria-label={`Remove line ${row + 1}`}
+                    onClick={() => setLines((ls) => ls.filter((_, i) => i !== row))}
+                  >
+                    ×
+                  </button>
+                </td>
+              )}
             </tr>
           ))}
         </tbody>
       </table>
-      <p className="muted">
-        <button type="button" className="btn" onClick={() => addLine(lines.length)}>
-          Add line
-        </button>{" "}
-        Enter moves along a line and opens the next; Insert adds a line, Ctrl+Delete removes it, Alt+↑/↓ moves it. Blank values count 1; a line without n, l, w and h
-        counts 0.
-      </p>
+      {props.readOnly ? (
+        <p className="muted">Blank values count 1; a line without n, l, w and h counts 0.</p>
+      ) : (
+        <p className="muted">
+          <button type="button" className="btn" onClick={() => addLine(lines.length)}>
+            Add line
+          </button>{" "}
+          Enter moves along a line and opens the next; Insert adds a line, Ctrl+Delete removes it, Alt+↑/↓ moves it. Blank values count 1; a line without n, l, w and
+          h counts 0.
+        </p>
+      )}
     </FormDialog>
   );
 }

@@ -39,7 +39,7 @@ export function VariationDialog(props: {
   return (
     <FormDialog
       keepsTyped
-      title={props.row ? "Edit variation" : "New variation"}
+      title={props.readOnly && props.row ? `Variation ${props.row.ref}` : props.row ? "Edit variation" : "New variation"}
       testId="variation-dialog"
       width={560}
       action={props.row ? "Save" : "Create variation"}
