@@ -247,8 +247,8 @@ bool SheetSettler::settle(Entry& e) {
 bool SheetSettler::keeps_stored(const FormulaValue& computed, const CellValue* stored) const {
   if (!stored || stored->kind == CellKind::Empty || trust_.recalc != ResultTrust::Recalc::None) return false;
   const CellValue c = cell_of(computed, stored);
-  if (c.kind == stored->kind && c.text == stored->text && c.number == stored->number &&
-      c.integer == stored->integer && c.boolean == stored->boolean && c.error == stored->error) {
+  if (c.kind == stored->kind && c.text == stored->text && c.number == stored->number && c.integer == stored->integer &&
+      c.boolean == stored->boolean && c.error == stored->error) {
     return false;  // the same: the stored cell stands anyway
   }
   if (c.kind == CellKind::Bool && ((stored->kind == CellKind::Int && stored->integer == (c.boolean ? 1 : 0)) ||
