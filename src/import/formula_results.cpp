@@ -416,6 +416,13 @@ void SheetSettler::apply() {
   }
   data_.uncached_formulas = std::move(uncached);
   if (changes.empty()) return;
+  // Results that take the place of stored ones change their cells in place:
+  // the common case (stand-ins computed again) spares building the grid anew.
+  if (std::all_of(changes.begin(), changes.end(),
+                  [&](const Change& c) { return c.value && data_.values.at_sheet(c.at.first, c.at.second); })) {
+    for (Change& c : changes) *data_.values.at_sheet(c.at.first, c.at.second) = std::move(*c.value);
+    return;
+  }
   std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
   std::vector<CellRange::Placed> cells = data_.values.release();
   std::vector<CellRange::Placed> out;
