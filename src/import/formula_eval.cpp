@@ -28,7 +28,7 @@ constexpr int kMaxFormulaDepth = 64;
 // deep formula that waits for deep ones cannot run the stack out.
 constexpr int kMaxEvaluationFrames = 4000;
 // Cells one argument of SUMPRODUCT may span, and a joined text's length.
-constexpr uint64_t kMaxGridCells = 1u << 20;
+constexpr uint64_t kMaxGridCells = 1u << 18;
 constexpr size_t kMaxJoinedText = 32767;
 
 // In the order of kComputedFunctions, which is indexed by them.
