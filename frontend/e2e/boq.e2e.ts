@@ -426,9 +426,14 @@ describe("BOQ workspace", () => {
     await d.getByRole("button", { name: "Rows as read (2)…" }).click();
     const read = d.getByTestId("import-rows");
     const line = async (ref: string) => (await read.locator(`tr[data-ref="${ref}"] td`).allTextContents()).map((t) => t.trim());
-    expect(await line("3.1")).toEqual(["Bill 3 row 2", "3.1", "Excavation", "m3", "120", "15", "1800", "Item", ""]);
-    expect((await line("3.2")).slice(0, 8)).toEqual(["Bill 3 row 3", "3.2", "Backfill", "m3", "", "9", "360", "Item"]);
+    // Amounts as money, like the rest of the preview.
+    expect(await line("3.1")).toEqual(["Bill 3 row 2", "3.1", "Excavation", "m3", "120", "15", "1,800.00", "Item", ""]);
+    expect((await line("3.2")).slice(0, 8)).toEqual(["Bill 3 row 3", "3.2", "Backfill", "m3", "", "9", "360.00", "Item"]);
     expect((await line("3.2"))[8]).toContain("Quantity or rate is not a number");
+    // The findings are whole in the table's view, without scrolling sideways.
+    const wrap = await d.locator(".bd-rows-wrap").boundingBox();
+    const findings = await read.locator('tr[data-ref="3.2"] [data-testid="row-findings"]').boundingBox();
+    expect(findings!.x + findings!.width).toBeLessThanOrEqual(wrap!.x + wrap!.width + 1);
     await snap(p, "boq-import-rows");
     await d.getByRole("button", { name: "Cancel" }).click();
     await d.waitFor({ state: "detached" });

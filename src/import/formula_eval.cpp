@@ -28,7 +28,7 @@ constexpr int kMaxFormulaDepth = 64;
 // deep formula that waits for deep ones cannot run the stack out.
 constexpr int kMaxEvaluationFrames = 4000;
 // Cells one argument of SUMPRODUCT may span, and a joined text's length.
-constexpr uint64_t kMaxGridCells = 1u << 20;
+constexpr uint64_t kMaxGridCells = 1u << 18;
 constexpr size_t kMaxJoinedText = 32767;
 
 // In the order of kComputedFunctions, which is indexed by them.
@@ -65,19 +65,36 @@ struct FunctionSpec {
   uint8_t min_args, max_args;
 };
 constexpr FunctionSpec kComputedFunctions[] = {
-    {"SUM", kSum, 1, 255}, {"SUMIF", kSumIf, 2, 3}, {"ROUND", kRound, 1, 2}, {"MIN", kMin, 1, 255},
-    {"MAX", kMax, 1, 255}, {"IF", kIf, 1, 3},       {"DATE", kDate, 3, 3},   {"HYPERLINK", kHyperlink, 1, 2},
-    {"TRUE", kTrue, 0, 0}, {"FALSE", kFalse, 0, 0}, {"ROUNDUP", kRoundUp, 1, 2}, {"ROUNDDOWN", kRoundDown, 1, 2},
-    {"AVERAGE", kAverage, 1, 255}, {"ABS", kAbs, 1, 1}, {"AND", kAnd, 1, 255}, {"OR", kOr, 1, 255},
-    {"INT", kInt, 1, 1}, {"MOD", kMod, 2, 2}, {"SUMPRODUCT", kSumProduct, 1, 255}, {"VLOOKUP", kVLookup, 3, 4},
-    {"HLOOKUP", kHLookup, 3, 4}, {"INDEX", kIndex, 2, 3}, {"MATCH", kMatch, 2, 3},
+    {"SUM", kSum, 1, 255},
+    {"SUMIF", kSumIf, 2, 3},
+    {"ROUND", kRound, 1, 2},
+    {"MIN", kMin, 1, 255},
+    {"MAX", kMax, 1, 255},
+    {"IF", kIf, 1, 3},
+    {"DATE", kDate, 3, 3},
+    {"HYPERLINK", kHyperlink, 1, 2},
+    {"TRUE", kTrue, 0, 0},
+    {"FALSE", kFalse, 0, 0},
+    {"ROUNDUP", kRoundUp, 1, 2},
+    {"ROUNDDOWN", kRoundDown, 1, 2},
+    {"AVERAGE", kAverage, 1, 255},
+    {"ABS", kAbs, 1, 1},
+    {"AND", kAnd, 1, 255},
+    {"OR", kOr, 1, 255},
+    {"INT", kInt, 1, 1},
+    {"MOD", kMod, 2, 2},
+    {"SUMPRODUCT", kSumProduct, 1, 255},
+    {"VLOOKUP", kVLookup, 3, 4},
+    {"HLOOKUP", kHLookup, 3, 4},
+    {"INDEX", kIndex, 2, 3},
+    {"MATCH", kMatch, 2, 3},
     {"CONCATENATE", kConcatenate, 1, 255},
 };
 // Functions not computed here that give a number whatever they are given:
 // a formula ending in one is known to compute a number.
 constexpr const char* kNumberFunctions[] = {
-    "CEILING", "COUNT", "COUNTA", "COUNTIF", "COUNTIFS", "DAY",   "FLOOR", "LEN",
-    "MONTH",   "NOW",   "PRODUCT", "SUMIFS", "TODAY",    "TRUNC", "VALUE", "YEAR",
+    "CEILING", "COUNT", "COUNTA",  "COUNTIF", "COUNTIFS", "DAY",   "FLOOR", "LEN",
+    "MONTH",   "NOW",   "PRODUCT", "SUMIFS",  "TODAY",    "TRUNC", "VALUE", "YEAR",
 };
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }

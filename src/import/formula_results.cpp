@@ -247,8 +247,8 @@ bool SheetSettler::settle(Entry& e) {
 bool SheetSettler::keeps_stored(const FormulaValue& computed, const CellValue* stored) const {
   if (!stored || stored->kind == CellKind::Empty || trust_.recalc != ResultTrust::Recalc::None) return false;
   const CellValue c = cell_of(computed, stored);
-  if (c.kind == stored->kind && c.text == stored->text && c.number == stored->number &&
-      c.integer == stored->integer && c.boolean == stored->boolean && c.error == stored->error) {
+  if (c.kind == stored->kind && c.text == stored->text && c.number == stored->number && c.integer == stored->integer &&
+      c.boolean == stored->boolean && c.error == stored->error) {
     return false;  // the same: the stored cell stands anyway
   }
   if (c.kind == CellKind::Bool && ((stored->kind == CellKind::Int && stored->integer == (c.boolean ? 1 : 0)) ||
@@ -416,6 +416,13 @@ void SheetSettler::apply() {
   }
   data_.uncached_formulas = std::move(uncached);
   if (changes.empty()) return;
+  // Results that take the place of stored ones change their cells in place:
+  // the common case (stand-ins computed again) spares building the grid anew.
+  if (std::all_of(changes.begin(), changes.end(),
+                  [&](const Change& c) { return c.value && data_.values.at_sheet(c.at.first, c.at.second); })) {
+    for (Change& c : changes) *data_.values.at_sheet(c.at.first, c.at.second) = std::move(*c.value);
+    return;
+  }
   std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
   std::vector<CellRange::Placed> cells = data_.values.release();
   std::vector<CellRange::Placed> out;

@@ -114,6 +114,10 @@ class SheetGrid {
   const T& at(uint32_t row, uint32_t col) const;
   // Sheet coordinates; nullptr when outside the rectangle or absent.
   const T* at_sheet(uint32_t row, uint32_t col) const;
+  // The same, to change the cell in place.
+  T* at_sheet(uint32_t row, uint32_t col) {
+    return const_cast<T*>(static_cast<const SheetGrid&>(*this).at_sheet(row, col));
+  }
   bool contains_sheet(uint32_t row, uint32_t col) const {
     return !empty() && row >= first_row_ && col >= first_col_ && row - first_row_ < height_ &&
            col - first_col_ < width_;

@@ -238,7 +238,7 @@ std::string read_globals(std::string_view stream, Globals& g) {
         }
         break;
       }
-      case 0x041E: {                           // FORMAT
+      case 0x041E: {  // FORMAT
         if (n < 2) break;
         ContinuedBody body;
         body.add(r.body.substr(2));
@@ -694,8 +694,8 @@ std::string read_in_child(int fd) {
   // bit clear; writers that do not set the bit, or write an engine of 0, and
   // store stand-ins. Without any RECALCID an empty text is one too.
   const ResultTrust::Recalc recalc = g.recalc_id && g.recalc_engine_zero ? ResultTrust::Recalc::StandIns
-                                     : !g.recalc_id && calc_on_open     ? ResultTrust::Recalc::Asked
-                                                                        : ResultTrust::Recalc::None;
+                                     : !g.recalc_id && calc_on_open      ? ResultTrust::Recalc::Asked
+                                                                         : ResultTrust::Recalc::None;
   out.push_back(static_cast<char>(static_cast<uint8_t>(recalc) | (g.recalc_id ? 0 : 4)));
   return out;
 }

@@ -395,7 +395,8 @@ std::optional<std::string> BinarySheetReader::cell(uint32_t type, std::string_vi
     uint32_t size;
     bool has_text = false;
     if (f.u16(flags) && f.u32(size) && size <= f.left()) {
-      if (auto text = parsed_formula_text(body.substr(body.size() - f.left(), size), FormulaTokens::Biff12, &b_.extern_sheets)) {
+      if (auto text = parsed_formula_text(body.substr(body.size() - f.left(), size), FormulaTokens::Biff12,
+                                          &b_.extern_sheets)) {
         if (!held_.room_for_one_more(formulas_)) return std::string(kTooLarge);
         formulas_.push_back({row_, col, std::move(*text)});
         if (!held_.add_text(formulas_.back().value)) return std::string(kTooLarge);
@@ -483,8 +484,8 @@ Result<SheetData> BinarySheetReader::read(RecordStream& records) {
   if (!error.empty()) return CommandError::invalid(error);
   std::sort(uncached_.begin(), uncached_.end());
   uncached_.erase(std::unique(uncached_.begin(), uncached_.end()), uncached_.end());
-  SheetData data{CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_), {},
-                 std::move(merged_)};
+  SheetData data{
+      CellRange(std::move(values_)), FormulaRange(std::move(formulas_)), std::move(links_), {}, std::move(merged_)};
   data.textless_formulas = std::move(uncached_);
   return data;
 }

@@ -104,6 +104,21 @@ TEST(AssistantDocuments, WorkbookRowsAreTabSeparatedUnderSheetMarkers) {
   const auto bad = read_document_text((dir / "bad.ods").string());
   ASSERT_FALSE(bad.ok());
   EXPECT_TRUE(bad.error().message.starts_with("Cannot read the workbook: ")) << bad.error().message;
+
+  // A figure the assistant would read as a blank: a formula saved without its
+  // result, or one computed again from the workbook's cells.
+  write_zip(
+      dir / "uncalculated.xlsx",
+      xlsx_members({{"Bill 1", R"(<row r="1"><c r="A1"><f>PRODUCT(2,5)</f></c><c r="B1"><f>2*5</f></c></row>)"}}));
+  const auto unread = read_document_text((dir / "uncalculated.xlsx").string());
+  ASSERT_FALSE(unread.ok());
+  EXPECT_EQ(unread.error().message,
+            "Bill 1 cell A1: Formula without a stored result, so its value cannot be read. Open the workbook in a "
+            "spreadsheet program and save it, so the results are stored.");
+  write_zip(dir / "computed.xlsx", xlsx_members({{"Bill 1", R"(<row r="1"><c r="B1"><f>2*5</f></c></row>)"}}));
+  const auto computed = read_document_text((dir / "computed.xlsx").string());
+  ASSERT_TRUE(computed.ok()) << computed.error().message;
+  EXPECT_EQ(computed.value(), "\n[sheet Bill 1]\n10\n");
 }
 
 }  // namespace document_cases

@@ -393,10 +393,10 @@ TEST_F(DocumentsJob, AStandInQuantityIsComputedOrStopsTheJobNamingTheCell) {
     std::string report;  // the final report, or the start of its error
     const char* qty;     // the item's quantity when the project is made
   } cases[] = {
-      {"a RECALCID of engine 0 and 0 stored", book("poi.xls", zero.bytes(), times_five + "\x05", 2, xls_recalc_id(0)),
-       kDone, "100000"},
+      {"a RECALCID of engine 0 and 0 stored",
+       book("engine-zero.xls", zero.bytes(), times_five + "\x05", 2, xls_recalc_id(0)), kDone, "100000"},
       {"an empty text and another sheet's cell",
-       book("xlwt.xls", xls_flagged_result(3), xls_ptg_ref3d(1, 0, 0) + xls_ptg_int(2) + "\x05", 0, ""), kDone,
+       book("empty-text.xls", xls_flagged_result(3), xls_ptg_ref3d(1, 0, 0) + xls_ptg_int(2) + "\x05", 0, ""), kDone,
        "100000"},
       {"a RECALCID of engine 0 and a formula not computed",
        book("opaque.xls", zero.bytes(), times_five + xls_ptg_call(183, 2), 2, xls_recalc_id(0)),

@@ -16,8 +16,8 @@
 #include <tuple>
 
 #include "import/boq_excel.h"
-#include "import/unread_cells.h"
 #include "import/formula_eval.h"
+#include "import/unread_cells.h"
 #include "import/workbook_links.h"
 #include "import/workbook_reader.h"
 #include "support/compound_file_writer.h"
@@ -99,9 +99,8 @@ TEST(FormulaRecomputation, TheProgramsRulesForOperatorsFunctionsAndReferences) {
                           {{"", 0, 4}, number(10)}, {{"", 1, 4}, number(20)}, {{"Bill 1", 0, 0}, number(100)}};
   // A price list in G1:H3, a table across in J1:L2, and another sheet's
   // B2:B3 7.25 and 5.
-  for (auto [row, name, price] : {std::tuple<uint32_t, const char*, double>{0, "Paint", 12.5},
-                                  {1, "Tile", 30},
-                                  {2, "Brick", 45}}) {
+  for (auto [row, name, price] :
+       {std::tuple<uint32_t, const char*, double>{0, "Paint", 12.5}, {1, "Tile", 30}, {2, "Brick", 45}}) {
     cells.cells_by_place[{"", row, 6}] = text(name);
     cells.cells_by_place[{"", row, 7}] = number(price);
   }
@@ -524,7 +523,7 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
       {"stand-ins.xlsx", 0, "D1", "s:42"},
       {"stand-ins.xlsx", 0, "E1", "e:#Div0"},
       {"stand-ins.xlsx", 0, "F1", "e:#NA"},  // 1 is not in A1
-      {"stand-ins.xlsx", 0, "G1", "n:60"},  // a formula of a formula
+      {"stand-ins.xlsx", 0, "G1", "n:60"},   // a formula of a formula
       {"stand-ins.xlsx", 0, "H1", "n:0.86"},
       {"stand-ins.xlsx", 0, "I1", "n:22"},              // formulas read before they are come to
       {"stand-ins.xlsx", 0, "L1", "without a result"},  // each reads the other
@@ -593,14 +592,13 @@ TEST(StoredResults, EachCellGivesItsAuthorsFigureOrNone) {
     EXPECT_EQ(sheet->kept_results, kept);
   }
   // The BoQ preview takes such a figure as stored and says which cells hold one.
-  testing::write_zip(dir / "kept.xlsx",
-                     xlsx_with_calc({{"Bill 1",
-                                      "<row r=\"1\">" + inline_text("A1", "Item") + inline_text("B1", "Description") +
-                                          inline_text("C1", "Qty") + inline_text("D1", "Rate") +
-                                          "</row><row r=\"2\">" + inline_text("A2", "1.1") +
-                                          inline_text("B2", "Walls") +
-                                          "<c r=\"C2\"><f>2*5</f><v>4</v></c><c r=\"D2\"><v>3</v></c></row>"}},
-                                    "<calcPr calcId=\"191029\"/>"));
+  testing::write_zip(
+      dir / "kept.xlsx",
+      xlsx_with_calc({{"Bill 1", "<row r=\"1\">" + inline_text("A1", "Item") + inline_text("B1", "Description") +
+                                     inline_text("C1", "Qty") + inline_text("D1", "Rate") + "</row><row r=\"2\">" +
+                                     inline_text("A2", "1.1") + inline_text("B2", "Walls") +
+                                     "<c r=\"C2\"><f>2*5</f><v>4</v></c><c r=\"D2\"><v>3</v></c></row>"}},
+                     "<calcPr calcId=\"191029\"/>"));
   auto noted = read_boq_workbook(dir / "kept.xlsx");
   ASSERT_TRUE(noted) << noted.error().message;
   ASSERT_EQ(noted->rows.size(), 1u);

@@ -59,8 +59,7 @@ const FileForm kForms[] = {
      Fig::Computable, true},
     {".xlsx, fullCalcOnLoad with its values", Format::Xlsx, Held::Result, Mark::AskCalc, Fig::Opaque, true},
     {".xlsx, a leading \"=\" and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::Equals, true},
-    {".xlsx, another sheet's cell and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::CrossSheet,
-     true},
+    {".xlsx, another sheet's cell and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::CrossSheet, true},
     {".xlsx, a lookup and a stand-in 0", Format::Xlsx, Held::StandIn, Mark::AskCalc, Fig::Lookup, true},
     {".ods, result stored", Format::Ods, Held::Result, Mark::Calculated, Fig::Opaque, true},
     {".ods, no value", Format::Ods, Held::NoValue, Mark::Calculated, Fig::Opaque, false},
@@ -70,12 +69,12 @@ const FileForm kForms[] = {
     {".ods, no value, another sheet's cell", Format::Ods, Held::NoValue, Mark::NoMark, Fig::CrossSheet, true},
     {".ods, no value, a lookup", Format::Ods, Held::NoValue, Mark::NoMark, Fig::Lookup, true},
     {".xls, result stored", Format::Xls, Held::Result, Mark::Calculated, Fig::Opaque, true},
-    {".xls, a text result that never follows", Format::Xls, Held::TextThatNeverFollows, Mark::Calculated,
-     Fig::Opaque, false},
-    {".xls, calculate on open, no RECALCID and a stand-in 0", Format::Xls, Held::StandIn, Mark::AskCalc,
-     Fig::Opaque, false},
-    {".xls, calculate on open, no RECALCID and a stand-in 0, computed again", Format::Xls, Held::StandIn,
-     Mark::AskCalc, Fig::Computable, true},
+    {".xls, a text result that never follows", Format::Xls, Held::TextThatNeverFollows, Mark::Calculated, Fig::Opaque,
+     false},
+    {".xls, calculate on open, no RECALCID and a stand-in 0", Format::Xls, Held::StandIn, Mark::AskCalc, Fig::Opaque,
+     false},
+    {".xls, calculate on open, no RECALCID and a stand-in 0, computed again", Format::Xls, Held::StandIn, Mark::AskCalc,
+     Fig::Computable, true},
     {".xls, calculate on open, no RECALCID, with its values", Format::Xls, Held::Result, Mark::AskCalc, Fig::Opaque,
      true},
     {".xls, RECALCID engine 0 and a stand-in 0", Format::Xls, Held::StandIn, Mark::RecalcZero, Fig::Opaque, false},
@@ -85,8 +84,8 @@ const FileForm kForms[] = {
      true},
     {".xls, RECALCID engine 0, a lookup", Format::Xls, Held::StandIn, Mark::RecalcZero, Fig::Lookup, true},
     {".xls, an empty text, no RECALCID", Format::Xls, Held::EmptyText, Mark::NoMark, Fig::Opaque, false},
-    {".xls, an empty text, no RECALCID, computed again", Format::Xls, Held::EmptyText, Mark::NoMark,
-     Fig::Computable, true},
+    {".xls, an empty text, no RECALCID, computed again", Format::Xls, Held::EmptyText, Mark::NoMark, Fig::Computable,
+     true},
     {".xls, an empty text, no RECALCID, another sheet's cell", Format::Xls, Held::EmptyText, Mark::NoMark,
      Fig::CrossSheet, true},
     {".xls, an empty text, no RECALCID, a lookup", Format::Xls, Held::EmptyText, Mark::NoMark, Fig::Lookup, true},
@@ -135,8 +134,7 @@ std::string ods_cell(const std::string& text, const FileForm& f) {
   const std::string cell = std::string("<table:table-cell table:formula=\"of:=") + formula + "\"";
   if (f.held == Held::NoValue) return cell + "/>";
   const char* v = f.held == Held::Result ? "10" : "0";
-  return cell + " office:value-type=\"float\" office:value=\"" + v + "\"><text:p>" + v +
-         "</text:p></table:table-cell>";
+  return cell + " office:value-type=\"float\" office:value=\"" + v + "\"><text:p>" + v + "</text:p></table:table-cell>";
 }
 
 // Parsed tokens of the formula, .xls (BIFF8) or .xlsb (BIFF12); the Data
@@ -148,8 +146,7 @@ std::string figure_tokens(const FileForm& f, bool biff12) {
     case Fig::Opaque: return xls_ptg_int(2) + xls_ptg_int(5) + xls_ptg_call(183, 2);
     case Fig::CrossSheet: return (biff12 ? xlsb_ptg_ref3d(1, 0, 0) : xls_ptg_ref3d(1, 0, 0)) + xls_ptg_int(2) + "\x05";
     case Fig::Lookup: {
-      const std::string wall =
-          biff12 ? std::string("\x17\x04\x00W\0a\0l\0l\0", 11) : xls_ptg_str(u"Wall");
+      const std::string wall = biff12 ? std::string("\x17\x04\x00W\0a\0l\0l\0", 11) : xls_ptg_str(u"Wall");
       const std::string table = biff12 ? xlsb_ptg_area3d(1, 1, 0, 1, 1) : xls_ptg_area3d(1, 1, 0, 1, 1);
       return wall + table + xls_ptg_int(2) + std::string("\x1D\x00", 2) + xls_ptg_call(102, 4);
     }
@@ -225,7 +222,7 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
       if (reads_data(f)) {
         sheets.push_back({"Data", {{0, 0, 5.0}, {1, 0, std::string("Wall")}, {1, 1, 10.0}}});
       }
-      std::string globals = f.mark == Mark::Calculated ? xls_recalc_id(191029)
+      std::string globals = f.mark == Mark::Calculated   ? xls_recalc_id(191029)
                             : f.mark == Mark::RecalcZero ? xls_recalc_id(0)
                                                          : std::string();
       if (reads_data(f)) globals += xls_sheet_references(2);
@@ -247,9 +244,9 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
       }
       std::vector<XlsbSheet> sheets = {{sheet, cells}};
       if (reads_data(f)) sheets.push_back({"Data", {{5.0}, {std::string("Wall"), 10.0}}});
-      write_xlsb(file, sheets,
-                 {.calc_flags = static_cast<uint16_t>(f.mark == Mark::AskCalc ? 1 : 0),
-                  .sheet_references = reads_data(f)});
+      write_xlsb(
+          file, sheets,
+          {.calc_flags = static_cast<uint16_t>(f.mark == Mark::AskCalc ? 1 : 0), .sheet_references = reads_data(f)});
       return;
     }
   }

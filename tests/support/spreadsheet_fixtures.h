@@ -291,8 +291,8 @@ inline std::string xls_workbook_stream(const std::vector<XlsSheet>& sheets, cons
     for (size_t i = 0; i < sheets.size(); ++i) {
       const std::string& sheet_name = sheets[i].name;
       Biff sheet;
-      sheet.u32(sheet_pos[i]), sheet.u8(0), sheet.u8(0), sheet.u8(static_cast<uint8_t>(sheet_name.size())),
-          sheet.u8(0), sheet.text(sheet_name);
+      sheet.u32(sheet_pos[i]), sheet.u8(0), sheet.u8(0), sheet.u8(static_cast<uint8_t>(sheet_name.size())), sheet.u8(0),
+          sheet.text(sheet_name);
       g.record(0x0085, sheet);
     }
     Biff strings;

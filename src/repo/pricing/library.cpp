@@ -208,7 +208,7 @@ Result<int32_t> import_rate_library(Connection& conn, const Session& session, co
       const std::string code = cell(row, cols->code);
       const std::string unit = cell(row, cols->unit);
       // A flag in the source column reads as empty text.
-      const std::string source = !cols->source              ? std::string("Imported")
+      const std::string source = !cols->source                ? std::string("Imported")
                                  : row.flag_at(*cols->source) ? std::string()
                                                               : cell(row, cols->source);
       // Importing the same list again adds nothing.

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "import/import_preview.h"
-#include "util/result.h"
 #include "import/workbook_reader.h"
 #include "util/error.h"
 #include "util/result.h"
