@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <any>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +49,15 @@ std::optional<std::string> read_arg(std::string_view command, const JsonIn& obj,
   return std::nullopt;
 }
 
-// An optional argument may be left out as well as sent as null.
-template <class T>
-std::string ts_field(TsEmitter& e, const char* key) {
-  const bool optional = record_detail::is_optional<T>::value;
-  return std::string("  ") + key + (optional ? "?: " : ": ") + Codec<T>::ts(e) + ";\n";
-}
+// One field of an argument record for its TypeScript type. The type is
+// written by one function for every record (command_table.cpp), so each
+// command adds a table rather than code of its own.
+struct TsField {
+  const char* key;
+  bool optional;  // may be left out as well as sent as null
+  std::string (*ts)(TsEmitter& e);
+};
+std::string args_interface(TsEmitter& e, const char* name, std::initializer_list<TsField> fields);
 
 template <class Body>
 struct BodyTraits;
@@ -106,13 +110,6 @@ std::string args_ts(TsEmitter& e) {
 }
 
 template <class Args>
-Json args_json(const std::any& args) {
-  Json out = Json::object();
-  ArgsCodec<Args>::write(out, *std::any_cast<Args>(&args));
-  return out;
-}
-
-template <class Args>
 std::optional<CommandError> check_texts(const std::any& args) {
   return ArgsCodec<Args>::check_texts(*std::any_cast<Args>(&args));
 }
@@ -138,7 +135,6 @@ CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode
           &args_detail::run_body<Body>,
           &args_detail::args_ts<Args>,
           &args_detail::AnswerTraits<typename Traits::Answer>::ts,
-          &args_detail::args_json<Args>,
           &args_detail::check_texts<Args>,
           &args_detail::sample_args<Args>};
 }
@@ -160,7 +156,8 @@ struct ArgsCodec<NoArgs> {
 #define CVZ_ARG_KEY(type, name, key, ...) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
 #define CVZ_ARG_READ(type, name, key, ...) \
   if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
-#define CVZ_ARG_TS(type, name, key, ...) decl += ::corvane::args_detail::ts_field<type>(e, key);
+#define CVZ_ARG_TS(type, name, key, ...) \
+  ::corvane::args_detail::TsField{key, ::corvane::record_detail::is_optional<type>::value, &::corvane::Codec<type>::ts},
 #define CVZ_ARG_WRITE(type, name, key, ...) ::corvane::Codec<type>::write(out[key], v.name);
 
 // Use inside namespace corvane.
@@ -189,12 +186,6 @@ struct ArgsCodec<NoArgs> {
       return {std::move(out), std::move(w.texts)};                                                            \
     }                                                                                                         \
     static std::string ts(::corvane::TsEmitter& e) {                                                          \
-      if (e.claim(#Name)) {                                                                                   \
-        std::string decl = "export interface " #Name " {\n";                                                  \
-        FIELDS(CVZ_ARG_TS)                                                                                    \
-        decl += "}\n";                                                                                        \
-        e.add(std::move(decl));                                                                               \
-      }                                                                                                       \
-      return #Name;                                                                                           \
+      return ::corvane::args_detail::args_interface(e, #Name, {FIELDS(CVZ_ARG_TS)});                          \
     }                                                                                                         \
   };

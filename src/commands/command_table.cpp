@@ -102,6 +102,17 @@ std::string rejection_prefix(std::string_view key, std::string_view command) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
 }
 
+std::string args_interface(TsEmitter& e, const char* name, std::initializer_list<TsField> fields) {
+  if (e.claim(name)) {
+    // The fields' own types are declared before this one, as they are met.
+    std::string decl = "export interface " + std::string(name) + " {\n";
+    for (const auto& f : fields) decl += std::string("  ") + f.key + (f.optional ? "?: " : ": ") + f.ts(e) + ";\n";
+    decl += "}\n";
+    e.add(std::move(decl));
+  }
+  return name;
+}
+
 }  // namespace args_detail
 
 }  // namespace corvane

@@ -61,10 +61,6 @@ struct CommandSpec {
   Result<std::string> (*run)(CommandContext& ctx, std::any& args) = nullptr;
   std::string (*args_ts)(TsEmitter& e) = nullptr;    // TypeScript argument type
   std::string (*result_ts)(TsEmitter& e) = nullptr;  // TypeScript result type
-  // The record read_args made, written back as JSON objects with their keys
-  // (a record sent as an array of its fields included), for the checks every
-  // command's texts pass.
-  Json (*args_json)(const std::any& args) = nullptr;
   // The first text of the record read_args made that breaks the rule of its
   // field's kind, declared with the record (util/text_rule.h).
   std::optional<CommandError> (*check_texts)(const std::any& args) = nullptr;

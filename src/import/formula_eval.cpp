@@ -1431,7 +1431,7 @@ std::optional<FormulaValue> Formula::evaluate(FormulaCells& cells, bool date1904
   FormulaValue v = e.eval(root_);
   if (e.failed()) return std::nullopt;
   // A formula that gives an empty cell shows 0.
-  if (v.kind == Kind::Empty) return number_value(0);
+  if (v.kind == FormulaValue::Kind::Empty) return number_value(0);
   return v;
 }
 

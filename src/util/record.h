@@ -7,6 +7,14 @@
 //     F(std::string, name, "name", Name)
 //   CVZ_RECORD(ProjectMember, PROJECT_MEMBER_FIELDS)
 //
+// and, once, in the record_codecs.cpp of the header's folder:
+//
+//   CVZ_RECORD_DEFINE(ProjectMember, PROJECT_MEMBER_FIELDS)
+//
+// The header declares the codec's functions; that line compiles them, so a
+// file that includes the record does not (a record without the line links
+// with "undefined reference to Codec<Name>::...").
+//
 // Readers accept an object; records declared with CVZ_RECORD_ARRAY also
 // accept an array of the fields in declared order. A text field names its
 // kind last (util/text_rule.h); every text of a record a command reads must,
@@ -461,89 +469,107 @@ struct RecordFields;
 
 // DOCS: a function (std::string_view key) -> const char* giving a field's
 // description for the TypeScript type, or nullptr.
-#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS, TEXTS)                               \
-  struct Name {                                                                               \
-    FIELDS(CVZ_REC_MEMBER)                                                                    \
-    bool operator==(const Name&) const = default;                                             \
-  };                                                                                          \
-  template <>                                                                                 \
-  struct Codec<Name> {                                                                        \
-    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                            \
-    static void write(::corvane::Json& out, const Name& v) {                                  \
-      out = ::corvane::Json::object();                                                        \
-      FIELDS(CVZ_REC_WRITE)                                                                   \
-    }                                                                                         \
-    /* The same document as write, straight to its text. */                                   \
-    static void write_text(std::string& out, const Name& v, ::corvane::TextForm form) {       \
-      char sep = '{';                                                                         \
-      FIELDS(CVZ_REC_TEXT)                                                                    \
-      if (sep == '{') out += '{';                                                             \
-      out += '}';                                                                             \
-    }                                                                                         \
-    /* Its values in key order, for a list written as rows. */                                \
-    static void write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {   \
-      char sep = '[';                                                                         \
-      FIELDS(CVZ_REC_ROW)                                                                     \
-      if (sep == '[') out += '[';                                                             \
-      out += ']';                                                                             \
-    }                                                                                         \
-    static const std::string& keys_text() {                                                   \
-      static const std::string keys = [] {                                                    \
-        std::string out;                                                                      \
-        char sep = '[';                                                                       \
-        FIELDS(CVZ_REC_KEY)                                                                   \
-        if (sep == '[') out += '[';                                                           \
-        return out + ']';                                                                     \
-      }();                                                                                    \
-      return keys;                                                                            \
-    }                                                                                         \
-    /* Each key is added once, so the members are appended without a look-up. */              \
-    static ::corvane::Json write_moved(Name&& v) {                                            \
-      ::corvane::Json out(::corvane::Json::value_t::object);                                  \
-      auto& members = out.get_ref<::corvane::Json::object_t&>();                              \
-      members.reserve(kFieldCount);                                                           \
-      FIELDS(CVZ_REC_MOVE)                                                                    \
-      return out;                                                                             \
-    }                                                                                         \
-    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v) {            \
-      bool array_form = false;                                                                \
-      if (in.is_array() && (ALLOW_ARRAY)) {                                                   \
-        array_form = true;                                                                    \
-        if (in.size() < kFieldCount)                                                          \
-          return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name); \
-      } else if (!in.is_object()) {                                                           \
-        return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
-      }                                                                                       \
-      size_t index = 0;                                                                       \
-      (void)index;                                                                            \
-      FIELDS(CVZ_REC_READ)                                                                    \
-      /* Surplus elements are judged once the fields have been read. */                       \
-      if (array_form && in.size() > kFieldCount)                                              \
-        return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name);   \
-      return std::nullopt;                                                                    \
-    }                                                                                         \
-    static std::string ts(::corvane::TsEmitter& e) {                                          \
-      if (e.answers) {                                                                        \
-        std::string maker = "(r) => ({";                                                      \
-        const char* sep = "";                                                                 \
-        size_t index = 0;                                                                     \
-        FIELDS(CVZ_REC_MAKER)                                                                 \
-        (void)sep;                                                                            \
-        (void)index;                                                                          \
-        e.add_maker(keys_text(), maker + "})");                                               \
-      }                                                                                       \
-      if (e.claim(#Name)) {                                                                   \
-        auto docs = DOCS;                                                                     \
-        (void)docs;                                                                           \
-        std::string decl = "export interface " #Name " {\n";                                  \
-        FIELDS(CVZ_REC_TS_DOC)                                                                \
-        decl += "}\n";                                                                        \
-        e.add(std::move(decl));                                                               \
-      }                                                                                       \
-      return #Name;                                                                           \
-    }                                                                                         \
-  };                                                                                          \
+//
+// The header declares the codec only: its functions are compiled once, in
+// the one source file of the record's area that holds CVZ_RECORD_DEFINE, and
+// not in every file that includes the record.
+#define CVZ_RECORD_IMPL(Name, FIELDS, ALLOW_ARRAY, DOCS, TEXTS)                            \
+  struct Name {                                                                            \
+    FIELDS(CVZ_REC_MEMBER)                                                                 \
+    bool operator==(const Name&) const = default;                                          \
+  };                                                                                       \
+  template <>                                                                              \
+  struct Codec<Name> {                                                                     \
+    static constexpr size_t kFieldCount = 0 FIELDS(CVZ_REC_COUNT);                         \
+    static constexpr bool kArrayForm = (ALLOW_ARRAY);                                      \
+    static const char* doc(std::string_view key) { return (DOCS)(key); }                   \
+    static void write(::corvane::Json& out, const Name& v);                                \
+    /* The same document as write, straight to its text. */                                \
+    static void write_text(std::string& out, const Name& v, ::corvane::TextForm form);     \
+    /* Its values in key order, for a list written as rows. */                             \
+    static void write_row_text(std::string& out, const Name& v, ::corvane::TextForm form); \
+    static const std::string& keys_text();                                                 \
+    static ::corvane::Json write_moved(Name&& v);                                          \
+    static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v);          \
+    static std::string ts(::corvane::TsEmitter& e);                                        \
+  };                                                                                       \
   TEXTS(Name, FIELDS)
+
+// The codec's functions of a record declared with any of the CVZ_RECORD
+// forms below, with the same FIELDS. Once per record, in its area's
+// records.cpp (inside namespace corvane); a field added to FIELDS needs
+// nothing here.
+#define CVZ_RECORD_DEFINE(Name, FIELDS)                                                                                \
+  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                       \
+    out = ::corvane::Json::object();                                                                                   \
+    FIELDS(CVZ_REC_WRITE)                                                                                              \
+  }                                                                                                                    \
+  void Codec<Name>::write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                            \
+    char sep = '{';                                                                                                    \
+    FIELDS(CVZ_REC_TEXT)                                                                                               \
+    if (sep == '{') out += '{';                                                                                        \
+    out += '}';                                                                                                        \
+  }                                                                                                                    \
+  void Codec<Name>::write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {                        \
+    char sep = '[';                                                                                                    \
+    FIELDS(CVZ_REC_ROW)                                                                                                \
+    if (sep == '[') out += '[';                                                                                        \
+    out += ']';                                                                                                        \
+  }                                                                                                                    \
+  const std::string& Codec<Name>::keys_text() {                                                                        \
+    static const std::string keys = [] {                                                                               \
+      std::string out;                                                                                                 \
+      char sep = '[';                                                                                                  \
+      FIELDS(CVZ_REC_KEY)                                                                                              \
+      if (sep == '[') out += '[';                                                                                      \
+      return out + ']';                                                                                                \
+    }();                                                                                                               \
+    return keys;                                                                                                       \
+  }                                                                                                                    \
+  /* Each key is added once, so the members are appended without a look-up. */                                         \
+  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                                 \
+    ::corvane::Json out(::corvane::Json::value_t::object);                                                             \
+    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                         \
+    members.reserve(kFieldCount);                                                                                      \
+    FIELDS(CVZ_REC_MOVE)                                                                                               \
+    return out;                                                                                                        \
+  }                                                                                                                    \
+  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                                 \
+    bool array_form = false;                                                                                           \
+    if (in.is_array() && kArrayForm) {                                                                                 \
+      array_form = true;                                                                                               \
+      if (in.size() < kFieldCount) return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name); \
+    } else if (!in.is_object()) {                                                                                      \
+      return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;                            \
+    }                                                                                                                  \
+    size_t index = 0;                                                                                                  \
+    (void)index;                                                                                                       \
+    FIELDS(CVZ_REC_READ)                                                                                               \
+    /* Surplus elements are judged once the fields have been read. */                                                  \
+    if (array_form && in.size() > kFieldCount)                                                                         \
+      return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name);                              \
+    return std::nullopt;                                                                                               \
+  }                                                                                                                    \
+  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                               \
+    if (e.answers) {                                                                                                   \
+      std::string maker = "(r) => ({";                                                                                 \
+      const char* sep = "";                                                                                            \
+      size_t index = 0;                                                                                                \
+      FIELDS(CVZ_REC_MAKER)                                                                                            \
+      (void)sep;                                                                                                       \
+      (void)index;                                                                                                     \
+      e.add_maker(keys_text(), maker + "})");                                                                          \
+    }                                                                                                                  \
+    if (e.claim(#Name)) {                                                                                              \
+      auto docs = &doc;                                                                                                \
+      (void)docs;                                                                                                      \
+      std::string decl = "export interface " #Name " {\n";                                                             \
+      FIELDS(CVZ_REC_TS_DOC)                                                                                           \
+      decl += "}\n";                                                                                                   \
+      e.add(std::move(decl));                                                                                          \
+    }                                                                                                                  \
+    return #Name;                                                                                                      \
+  }
 
 #define CVZ_OWN_TEXTS(Name, FIELDS)
 

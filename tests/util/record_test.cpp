@@ -13,6 +13,7 @@ namespace corvane {
   F(std::optional<int32_t>, parent_id, "parentId") \
   F(std::vector<std::string>, tags, "tags")
 CVZ_RECORD_ARRAY(SampleRecord, SAMPLE_FIELDS)
+CVZ_RECORD_DEFINE(SampleRecord, SAMPLE_FIELDS)
 
 using SampleTexts = std::map<std::string, std::string>;
 #define SAMPLE_HOLDER_FIELDS(F)                      \
@@ -23,6 +24,7 @@ using SampleTexts = std::map<std::string, std::string>;
   F(std::vector<SampleTexts>, text_list, "textList") \
   F(Json, doc, "doc")
 CVZ_RECORD(SampleHolder, SAMPLE_HOLDER_FIELDS)
+CVZ_RECORD_DEFINE(SampleHolder, SAMPLE_HOLDER_FIELDS)
 
 // Codes: an enumeration, an optional one, and one kept as the text that came.
 #define SAMPLE_STATUS_VALUES(V) \
@@ -34,6 +36,7 @@ CVZ_ENUM(SampleStatus, SAMPLE_STATUS_VALUES)
   F(std::optional<SampleStatus>, next, "next") \
   F(CodeText<SampleStatus>, typed, "typed")
 CVZ_RECORD(SampleCoded, SAMPLE_CODED_FIELDS)
+CVZ_RECORD_DEFINE(SampleCoded, SAMPLE_CODED_FIELDS)
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace corvane {
 namespace {
 
-Decimal percent_of(const Decimal& amount, const Decimal& pct) {
+Decimal rounded_percent_of(const Decimal& amount, const Decimal& pct) {
   return (amount * pct / Decimal(100)).round_half_away(2);
 }
 
@@ -30,8 +30,8 @@ std::vector<CashFlowLine> forecast_cash_flow(const MonthAmountList& planned, con
   const std::vector<std::string> months = month_range(planned.front().first, last);
 
   std::optional<Decimal> cap;
-  if (terms.retention_limit_pct > Decimal(0)) cap = percent_of(terms.contract, terms.retention_limit_pct);
-  const Decimal advance_amount = percent_of(terms.contract, terms.advance_pct);
+  if (terms.retention_limit_pct > Decimal(0)) cap = rounded_percent_of(terms.contract, terms.retention_limit_pct);
+  const Decimal advance_amount = rounded_percent_of(terms.contract, terms.advance_pct);
   const std::map<std::string, Decimal, std::less<>> gross_by_month(planned.begin(), planned.end());
 
   Decimal retained, recovered, cum_gross, cum_receipts;
@@ -45,16 +45,16 @@ std::vector<CashFlowLine> forecast_cash_flow(const MonthAmountList& planned, con
     auto g = gross_by_month.find(month);
     line.gross = g == gross_by_month.end() ? Decimal() : g->second;
 
-    line.retention = percent_of(line.gross, terms.retention_pct);
+    line.retention = rounded_percent_of(line.gross, terms.retention_pct);
     if (cap) line.retention = std::min(line.retention, std::max(*cap - retained, Decimal()));
     retained += line.retention;
 
     line.recovery =
-        std::min(percent_of(line.gross, terms.recovery_pct), std::max(advance_amount - recovered, Decimal()));
+        std::min(rounded_percent_of(line.gross, terms.recovery_pct), std::max(advance_amount - recovered, Decimal()));
     recovered += line.recovery;
 
     line.net = line.gross - line.retention - line.recovery;
-    line.vat = percent_of(line.net, terms.vat_pct);
+    line.vat = rounded_percent_of(line.net, terms.vat_pct);
     due[step_months(month, terms.lag_months)] += line.net + line.vat;
 
     line.advance = i == 0 ? advance_amount : Decimal();

@@ -1,0 +1,10 @@
+// The codecs of this folder's records, compiled once here rather than in
+// every file that includes them: one line for each record its headers
+// declare with CVZ_RECORD (util/record.h).
+#include "ai/settings.h"
+
+namespace corvane {
+
+CVZ_RECORD_DEFINE(AiSettings, AI_SETTINGS_FIELDS)
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+// The codecs of this folder's records, compiled once here rather than in
+// every file that includes them: one line for each record its headers
+// declare with CVZ_RECORD (util/record.h).
+#include "domain/measure/records.h"
+
+namespace corvane {
+
+CVZ_RECORD_DEFINE(Position, POSITION_FIELDS)
+CVZ_RECORD_DEFINE(StaffMember, STAFF_MEMBER_FIELDS)
+CVZ_RECORD_DEFINE(AttendanceEdit, ATTENDANCE_EDIT_FIELDS)
+CVZ_RECORD_DEFINE(AttendanceMonth, ATTENDANCE_MONTH_FIELDS)
+CVZ_RECORD_DEFINE(ExpenseRow, EXPENSE_ROW_FIELDS)
+CVZ_RECORD_DEFINE(CostCategory, COST_CATEGORY_FIELDS)
+
+}  // namespace corvane
