@@ -82,12 +82,16 @@ constexpr const char* kReadSchema =
 #undef CVZ_READ_BILL
 #undef CVZ_READ_TRIGGER
 
+// A note added only when it is not there yet, never by a conflict clause of
+// its own: the writing statement's (an upsert's) would override it.
+#define CVZ_NOTE(table, value) \
+  "INSERT INTO " table " (id) SELECT " value " WHERE NOT EXISTS (SELECT 1 FROM " table " WHERE id = " value ");"
 // A row of the contract baseline written: `row` is the side (OLD or NEW) whose baseline is looked at.
 #define CVZ_WATCH_CONTRACT_ROWS(name, when, row)                                                                    \
   "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_rows_" name " AFTER " when " ON main.baseline_items "    \
   "WHEN EXISTS (SELECT 1 FROM baselines b WHERE b.id = " row ".baseline_id AND b.is_contract = 1 "                  \
-  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) "          \
-  "SELECT project_id FROM baselines WHERE id = " row ".baseline_id; END;"
+  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); " CVZ_NOTE(                                             \
+      "issued_watch_terms", "(SELECT project_id FROM baselines WHERE id = " row ".baseline_id)") " END;"
 
 // Every trigger first marks the write as one the guard must check before
 // the database lets it commit (guarded_write(), util/sqlite.h).
@@ -126,31 +130,29 @@ constexpr const char* kWatchSchema =
     "WHERE OLD.deleted_at IS NOT NEW.deleted_at; END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_update AFTER UPDATE OF type ON main.contracts "
     "WHEN OLD.type IS NOT NEW.type "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_insert AFTER INSERT ON main.contracts "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_delete AFTER DELETE ON main.contracts "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "OLD.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_update AFTER UPDATE OF retention_pct_s, "
     "retention_limit_pct_s, advance_pct_s, recovery_pct_s, vat_pct_s ON main.project_settings "
     "WHEN OLD.retention_pct_s IS NOT NEW.retention_pct_s OR OLD.retention_limit_pct_s IS NOT NEW.retention_limit_pct_s "
     "OR OLD.advance_pct_s IS NOT NEW.advance_pct_s OR OLD.recovery_pct_s IS NOT NEW.recovery_pct_s "
     "OR OLD.vat_pct_s IS NOT NEW.vat_pct_s "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_insert AFTER INSERT ON main.project_settings "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_delete AFTER DELETE ON main.project_settings "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "OLD.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_update AFTER UPDATE OF is_contract, deleted_at "
     "ON main.baselines WHEN (OLD.is_contract IS NOT NEW.is_contract OR OLD.deleted_at IS NOT NEW.deleted_at) "
     "AND (OLD.is_contract = 1 OR NEW.is_contract = 1) "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_insert AFTER INSERT ON main.baselines "
-    "WHEN NEW.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
-    "(NEW.project_id); END;"
+    "WHEN NEW.is_contract = 1 BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_delete AFTER DELETE ON main.baselines "
-    "WHEN OLD.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
-    "(OLD.project_id); END;"
+    "WHEN OLD.is_contract = 1 BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "OLD.project_id") " END;"
     // The contract baseline's rows are its sum: rewriting them (a merge that
     // forces them) moves what the applications show as any write does.
     CVZ_WATCH_CONTRACT_ROWS("insert", "INSERT", "NEW") CVZ_WATCH_CONTRACT_ROWS("update_old", "UPDATE", "OLD")
@@ -158,12 +160,13 @@ constexpr const char* kWatchSchema =
     // The project's currency labels every figure a submitted application shows.
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_currency AFTER UPDATE OF currency ON main.projects "
     "WHEN OLD.currency IS NOT NEW.currency "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.id") " END;"
     // A certificate reopened is what a later application counts as certified before it.
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_reopen AFTER UPDATE OF status ON main.periods "
     "WHEN OLD.status IN ('certified', 'paid') AND NEW.status NOT IN ('certified', 'paid') "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;";
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.project_id") " END;";
 #undef CVZ_WATCH_CONTRACT_ROWS
+#undef CVZ_NOTE
 
 // Made by the last of the statements below: a connection that has it has them all.
 constexpr const char* kWatchReady =

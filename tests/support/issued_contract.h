@@ -42,8 +42,9 @@ class IssuedContract : public ReportsFixture {
     EXPECT_TRUE(is_ok(e)) << name << ": " << e.to_json().dump();
     return e.value;
   }
+  // Answered "Change" where the move asks (a certificate reopened under a submitted application).
   void move(int32_t period, const char* action, const char* on) {
-    must("transition_period", {{"periodId", period}, {"action", action}, {"on", on}});
+    must("transition_period", {{"periodId", period}, {"action", action}, {"on", on}, {"confirmIssued", true}});
   }
   void quantities(int32_t period, const std::vector<JsonIn>& edits) {
     must("set_period_quantities", {{"periodId", period}, {"edits", JsonIn(edits)}});
@@ -371,7 +372,7 @@ class IssuedContract : public ReportsFixture {
          [this] {
            JsonIn input = project_input("IC-" + std::to_string(contracts));
            input["currency"] = "USD";
-           must("update_project", {{"id", project}, {"input", input}});
+           must("update_project", {{"id", project}, {"input", input}, {"confirmIssued", true}});
          },
          nullptr},
         {"bill 1 renamed",
