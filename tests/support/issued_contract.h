@@ -368,6 +368,15 @@ class IssuedContract : public ReportsFixture {
            must("delete_boq_items", {{"projectId", project}, {"ids", {added}}});
          },
          [this](const Json& d) { EXPECT_EQ(d["items"].size(), 9u); }},
+        {"the contract's type, materials on site and signing date changed",
+         [this] {
+           Json terms = must("get_terms", {{"projectId", project}}, false);
+           terms["contractType"] = "lumpsum";
+           terms["mosPct"] = "35";
+           terms["signed"] = "2026-01-20";
+           must("update_terms", {{"projectId", project}, {"terms", terms}, {"confirmIssued", true}});
+         },
+         nullptr},
         {"the project's currency changed",
          [this] {
            JsonIn input = project_input("IC-" + std::to_string(contracts));
