@@ -1,7 +1,9 @@
 // The guard of figures sent out, the write guard of every workspace
 // connection (util/sqlite.h). Triggers of the connection's own (TEMP, so no
-// migration and no other program sees them) note in tables of its own the
-// BoQ items, bills, contracts and terms whose valued columns a write changed,
+// migration and no other program sees them), laid down as it opens, note in
+// tables of its own the BoQ items, bills, contracts, terms, contract
+// baselines and their rows, currencies and reopened certificates whose
+// valued columns a write changed,
 // however it wrote them (an update, or a row deleted and written again, as a
 // merge replaces a project's settings); they roll back with the write, and
 // until the check below has passed the database refuses to commit it.
@@ -13,8 +15,10 @@
 // connection, which sees the state from before the write: the write lock
 // keeps anyone else from committing) and as the write leaves it (read again
 // only where it wrote, sharing the rest with the state it found), and the
-// one comparison of the two says what moves. A certified item never becomes
-// a heading, whatever the write and confirmed or not.
+// one comparison of the two says what moves: the write goes through only
+// when the call confirmed that very change, by the fingerprint its question
+// carried. A certified item never becomes a heading, whatever the write and
+// confirmed or not.
 #include <sqlite3.h>
 
 #include <optional>
@@ -87,10 +91,12 @@ constexpr const char* kReadSchema =
 #define CVZ_NOTE(table, value) \
   "INSERT INTO " table " (id) SELECT " value " WHERE NOT EXISTS (SELECT 1 FROM " table " WHERE id = " value ");"
 // A row of the contract baseline written: `row` is the side (OLD or NEW) whose baseline is looked at.
-#define CVZ_WATCH_CONTRACT_ROWS(name, when, row)                                                                    \
-  "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_rows_" name " AFTER " when " ON main.baseline_items "    \
-  "WHEN EXISTS (SELECT 1 FROM baselines b WHERE b.id = " row ".baseline_id AND b.is_contract = 1 "                  \
-  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); " CVZ_NOTE(                                             \
+#define CVZ_WATCH_CONTRACT_ROWS(name, when, row)                                      \
+  "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_rows_" name " AFTER " when \
+  " ON main.baseline_items "                                                          \
+  "WHEN EXISTS (SELECT 1 FROM baselines b WHERE b.id = " row                          \
+  ".baseline_id AND b.is_contract = 1 "                                               \
+  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); " CVZ_NOTE(                \
       "issued_watch_terms", "(SELECT project_id FROM baselines WHERE id = " row ".baseline_id)") " END;"
 
 // Every trigger first marks the write as one the guard must check before

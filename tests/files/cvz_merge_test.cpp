@@ -752,8 +752,8 @@ TEST_F(CvzMergeIssued, TheBaselineRowsTheCurrencyAndAReopenedCertificateAsk) {
          TableData& head = snap.tables.at("baselines");
          cell(head, 0, "total_c") = cell(head, 0, "total_c").get<int64_t>() * 2;
          cell(snap.tables.at("baselines"), 0, "updated_at") = kLater;
-         return run("merge_cvz", confirmed({{"path", save(snap).string()}, {"projectId", project}, {"force", {baseline}}},
-                                           confirm));
+         return run("merge_cvz",
+                    confirmed({{"path", save(snap).string()}, {"projectId", project}, {"force", {baseline}}}, confirm));
        },
        contract_sum, "240000"},
       {"the project's currency",
