@@ -51,7 +51,8 @@ constexpr const char* kNotesSchema =
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_headings (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_parents (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_read_bills (id INTEGER PRIMARY KEY);"
-    "CREATE TEMP TABLE IF NOT EXISTS issued_read_whole (id INTEGER PRIMARY KEY);";
+    "CREATE TEMP TABLE IF NOT EXISTS issued_read_whole (id INTEGER PRIMARY KEY);"
+    "CREATE TEMP TABLE IF NOT EXISTS issued_read_terms (id INTEGER PRIMARY KEY);";
 
 // What the valuation reads that a write changed, whatever the column: the
 // bills whose items or own row it wrote, and whether it wrote anything else
@@ -70,6 +71,13 @@ constexpr const char* kNotesSchema =
   CVZ_READ_TRIGGER(table "_insert", table, "INSERT", CVZ_READ_ALL) \
   CVZ_READ_TRIGGER(table "_update", table, "UPDATE", CVZ_READ_ALL) \
   CVZ_READ_TRIGGER(table "_delete", table, "DELETE", CVZ_READ_ALL)
+// The terms and the contract: read again on their own, the items kept.
+#define CVZ_READ_TERMS_NOTE \
+  "INSERT INTO issued_read_terms (id) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM issued_read_terms);"
+#define CVZ_READ_TERMS(table)                                             \
+  CVZ_READ_TRIGGER(table "_insert", table, "INSERT", CVZ_READ_TERMS_NOTE) \
+  CVZ_READ_TRIGGER(table "_update", table, "UPDATE", CVZ_READ_TERMS_NOTE) \
+  CVZ_READ_TRIGGER(table "_delete", table, "DELETE", CVZ_READ_TERMS_NOTE)
 constexpr const char* kReadSchema =
     CVZ_READ_TRIGGER("item_insert", "boq_items", "INSERT", CVZ_READ_BILL("NEW.bill_id")) CVZ_READ_TRIGGER(
         "item_update", "boq_items", "UPDATE", CVZ_READ_BILL("OLD.bill_id") " " CVZ_READ_BILL("NEW.bill_id"))
@@ -77,10 +85,12 @@ constexpr const char* kReadSchema =
             CVZ_READ_TRIGGER("bill_insert", "bills", "INSERT", CVZ_READ_BILL("NEW.id"))
                 CVZ_READ_TRIGGER("bill_update", "bills", "UPDATE", CVZ_READ_BILL("NEW.id"))
                     CVZ_READ_TRIGGER("bill_delete", "bills", "DELETE", CVZ_READ_BILL("OLD.id"))
-                        CVZ_READ_WHOLE("contracts") CVZ_READ_WHOLE("project_settings") CVZ_READ_WHOLE("periods")
+                        CVZ_READ_TERMS("contracts") CVZ_READ_TERMS("project_settings") CVZ_READ_WHOLE("periods")
                             CVZ_READ_WHOLE("period_quantities") CVZ_READ_WHOLE("period_payments")
                                 CVZ_READ_WHOLE("baselines") CVZ_READ_WHOLE("baseline_items") CVZ_READ_TRIGGER(
                                     "project_update", "projects", "UPDATE OF currency, deleted_at", CVZ_READ_ALL);
+#undef CVZ_READ_TERMS
+#undef CVZ_READ_TERMS_NOTE
 #undef CVZ_READ_WHOLE
 #undef CVZ_READ_ALL
 #undef CVZ_READ_BILL
@@ -195,11 +205,14 @@ constexpr const char* kForget[] = {"DELETE FROM temp.issued_watch_items",    "DE
                                    "DELETE FROM temp.issued_watch_projects", "DELETE FROM temp.issued_watch_terms",
                                    "DELETE FROM temp.issued_watch_sums",     "DELETE FROM temp.issued_watch_new",
                                    "DELETE FROM temp.issued_watch_headings", "DELETE FROM temp.issued_watch_parents",
-                                   "DELETE FROM temp.issued_read_bills",     "DELETE FROM temp.issued_read_whole"};
+                                   "DELETE FROM temp.issued_read_bills",     "DELETE FROM temp.issued_read_whole",
+                                   "DELETE FROM temp.issued_read_terms"};
 // What a write notes of the valuation's reads alone, with nothing watched.
-constexpr const char* kForgetReads[] = {"DELETE FROM temp.issued_read_bills", "DELETE FROM temp.issued_read_whole"};
+constexpr const char* kForgetReads[] = {"DELETE FROM temp.issued_read_bills", "DELETE FROM temp.issued_read_whole",
+                                        "DELETE FROM temp.issued_read_terms"};
 
 constexpr const char* kReadWhole = "SELECT EXISTS(SELECT 1 FROM temp.issued_read_whole)";
+constexpr const char* kReadTerms = "SELECT EXISTS(SELECT 1 FROM temp.issued_read_terms)";
 constexpr const char* kReadBills = "SELECT id FROM temp.issued_read_bills ORDER BY id";
 
 // An item the write made a heading, by its flag or by giving it a live
@@ -366,6 +379,11 @@ Status check_issued_figures(Connection& conn) {
     changes.whole = st.boolean(0);
   }
   {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kReadTerms));
+    CVZ_TRY_STATUS(st.expect_row());
+    changes.terms = st.boolean(0);
+  }
+  {
     CVZ_TRY_ASSIGN(Statement st, conn.query(kReadBills));
     CVZ_TRY_STATUS(for_each_row(st, [&] { changes.bills.push_back(st.int32(0)); }));
   }
@@ -397,8 +415,8 @@ Status check_issued_figures(Connection& conn) {
   }
   if (!moved.items.empty() || !moved.applications.empty()) {
     moved.fingerprint = change_fingerprint(to_json_text(moved));
-    const std::optional<std::string>& confirmed = IssuedChangeConfirmation::confirmed();
-    if (!confirmed || *confirmed != moved.fingerprint) return refusal(moved);
+    const std::string* confirmed = IssuedChangeConfirmation::confirmed();
+    if (confirmed == nullptr || *confirmed != moved.fingerprint) return refusal(moved);
   }
   return forget_notes(conn);
 }
