@@ -49,7 +49,7 @@ void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const 
                 bool refused) {
   if (!b.check(bench)) return;
   const double load = load_boq_seconds(b);
-  int n = 0;
+  int n = 0, counted = 0;
   double timed = 0;
   for (auto _ : bench) {
     const std::string value = std::to_string(++n % 50 + 100);
@@ -61,6 +61,11 @@ void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const 
       bench.PauseTiming();
       const JsonIn asked = JsonIn::parse(call_command_text(b.state, "edit_boq_cells", args));
       bench.ResumeTiming();
+      // A value the item already had moves nothing and goes through unasked: no confirmed write to time.
+      if (asked.contains("ok")) {
+        b.version = asked["ok"]["version"].get<int32_t>();
+        continue;
+      }
       if (!asked.contains("error") || !asked["error"].contains("issued")) {
         bench.SkipWithError(asked.dump().substr(0, 400).c_str());
         break;
@@ -70,6 +75,7 @@ void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const 
     const auto start = std::chrono::steady_clock::now();
     const std::string text = call_command_text(b.state, "edit_boq_cells", args);
     timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++counted;
     if (refused) {
       if (text.find("\"kind\":\"issued\"") == std::string::npos) {
         bench.SkipWithError(text.substr(0, 400).c_str());
@@ -83,7 +89,7 @@ void edit_cells(benchmark::State& bench, ValuationBench& b, int32_t item, const 
     }
     b.version = JsonIn::parse(text)["ok"]["version"].get<int32_t>();
   }
-  bench.counters["x_load_boq"] = timed / std::max<int64_t>(1, bench.iterations()) / load;
+  bench.counters["x_load_boq"] = timed / std::max(1, counted) / load;
 }
 
 // A change of the terms (the retention, each time another) that moves what

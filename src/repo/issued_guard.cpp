@@ -1,7 +1,9 @@
 // The guard of figures sent out, the write guard of every workspace
 // connection (util/sqlite.h). Triggers of the connection's own (TEMP, so no
-// migration and no other program sees them) note in tables of its own the
-// BoQ items, bills, contracts and terms whose valued columns a write changed,
+// migration and no other program sees them), laid down as it opens, note in
+// tables of its own the BoQ items, bills, contracts, terms, contract
+// baselines and their rows, currencies and reopened certificates whose
+// valued columns a write changed,
 // however it wrote them (an update, or a row deleted and written again, as a
 // merge replaces a project's settings); they roll back with the write, and
 // until the check below has passed the database refuses to commit it.
@@ -13,8 +15,10 @@
 // connection, which sees the state from before the write: the write lock
 // keeps anyone else from committing) and as the write leaves it (read again
 // only where it wrote, sharing the rest with the state it found), and the
-// one comparison of the two says what moves. A certified item never becomes
-// a heading, whatever the write and confirmed or not.
+// one comparison of the two says what moves: the write goes through only
+// when the call confirmed that very change, by the fingerprint its question
+// carried. A certified item never becomes a heading, whatever the write and
+// confirmed or not.
 #include <sqlite3.h>
 
 #include <optional>
@@ -47,7 +51,8 @@ constexpr const char* kNotesSchema =
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_headings (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_watch_parents (id INTEGER PRIMARY KEY);"
     "CREATE TEMP TABLE IF NOT EXISTS issued_read_bills (id INTEGER PRIMARY KEY);"
-    "CREATE TEMP TABLE IF NOT EXISTS issued_read_whole (id INTEGER PRIMARY KEY);";
+    "CREATE TEMP TABLE IF NOT EXISTS issued_read_whole (id INTEGER PRIMARY KEY);"
+    "CREATE TEMP TABLE IF NOT EXISTS issued_read_terms (id INTEGER PRIMARY KEY);";
 
 // What the valuation reads that a write changed, whatever the column: the
 // bills whose items or own row it wrote, and whether it wrote anything else
@@ -66,6 +71,13 @@ constexpr const char* kNotesSchema =
   CVZ_READ_TRIGGER(table "_insert", table, "INSERT", CVZ_READ_ALL) \
   CVZ_READ_TRIGGER(table "_update", table, "UPDATE", CVZ_READ_ALL) \
   CVZ_READ_TRIGGER(table "_delete", table, "DELETE", CVZ_READ_ALL)
+// The terms and the contract: read again on their own, the items kept.
+#define CVZ_READ_TERMS_NOTE \
+  "INSERT INTO issued_read_terms (id) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM issued_read_terms);"
+#define CVZ_READ_TERMS(table)                                             \
+  CVZ_READ_TRIGGER(table "_insert", table, "INSERT", CVZ_READ_TERMS_NOTE) \
+  CVZ_READ_TRIGGER(table "_update", table, "UPDATE", CVZ_READ_TERMS_NOTE) \
+  CVZ_READ_TRIGGER(table "_delete", table, "DELETE", CVZ_READ_TERMS_NOTE)
 constexpr const char* kReadSchema =
     CVZ_READ_TRIGGER("item_insert", "boq_items", "INSERT", CVZ_READ_BILL("NEW.bill_id")) CVZ_READ_TRIGGER(
         "item_update", "boq_items", "UPDATE", CVZ_READ_BILL("OLD.bill_id") " " CVZ_READ_BILL("NEW.bill_id"))
@@ -73,21 +85,29 @@ constexpr const char* kReadSchema =
             CVZ_READ_TRIGGER("bill_insert", "bills", "INSERT", CVZ_READ_BILL("NEW.id"))
                 CVZ_READ_TRIGGER("bill_update", "bills", "UPDATE", CVZ_READ_BILL("NEW.id"))
                     CVZ_READ_TRIGGER("bill_delete", "bills", "DELETE", CVZ_READ_BILL("OLD.id"))
-                        CVZ_READ_WHOLE("contracts") CVZ_READ_WHOLE("project_settings") CVZ_READ_WHOLE("periods")
+                        CVZ_READ_TERMS("contracts") CVZ_READ_TERMS("project_settings") CVZ_READ_WHOLE("periods")
                             CVZ_READ_WHOLE("period_quantities") CVZ_READ_WHOLE("period_payments")
                                 CVZ_READ_WHOLE("baselines") CVZ_READ_WHOLE("baseline_items") CVZ_READ_TRIGGER(
                                     "project_update", "projects", "UPDATE OF currency, deleted_at", CVZ_READ_ALL);
+#undef CVZ_READ_TERMS
+#undef CVZ_READ_TERMS_NOTE
 #undef CVZ_READ_WHOLE
 #undef CVZ_READ_ALL
 #undef CVZ_READ_BILL
 #undef CVZ_READ_TRIGGER
 
+// A note added only when it is not there yet, never by a conflict clause of
+// its own: the writing statement's (an upsert's) would override it.
+#define CVZ_NOTE(table, value) \
+  "INSERT INTO " table " (id) SELECT " value " WHERE NOT EXISTS (SELECT 1 FROM " table " WHERE id = " value ");"
 // A row of the contract baseline written: `row` is the side (OLD or NEW) whose baseline is looked at.
-#define CVZ_WATCH_CONTRACT_ROWS(name, when, row)                                                                    \
-  "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_rows_" name " AFTER " when " ON main.baseline_items "    \
-  "WHEN EXISTS (SELECT 1 FROM baselines b WHERE b.id = " row ".baseline_id AND b.is_contract = 1 "                  \
-  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) "          \
-  "SELECT project_id FROM baselines WHERE id = " row ".baseline_id; END;"
+#define CVZ_WATCH_CONTRACT_ROWS(name, when, row)                                      \
+  "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_rows_" name " AFTER " when \
+  " ON main.baseline_items "                                                          \
+  "WHEN EXISTS (SELECT 1 FROM baselines b WHERE b.id = " row                          \
+  ".baseline_id AND b.is_contract = 1 "                                               \
+  "AND b.deleted_at IS NULL) BEGIN SELECT guarded_write(); " CVZ_NOTE(                \
+      "issued_watch_terms", "(SELECT project_id FROM baselines WHERE id = " row ".baseline_id)") " END;"
 
 // Every trigger first marks the write as one the guard must check before
 // the database lets it commit (guarded_write(), util/sqlite.h).
@@ -126,31 +146,29 @@ constexpr const char* kWatchSchema =
     "WHERE OLD.deleted_at IS NOT NEW.deleted_at; END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_update AFTER UPDATE OF type ON main.contracts "
     "WHEN OLD.type IS NOT NEW.type "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_insert AFTER INSERT ON main.contracts "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_contract_delete AFTER DELETE ON main.contracts "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "OLD.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_update AFTER UPDATE OF retention_pct_s, "
     "retention_limit_pct_s, advance_pct_s, recovery_pct_s, vat_pct_s ON main.project_settings "
     "WHEN OLD.retention_pct_s IS NOT NEW.retention_pct_s OR OLD.retention_limit_pct_s IS NOT NEW.retention_limit_pct_s "
     "OR OLD.advance_pct_s IS NOT NEW.advance_pct_s OR OLD.recovery_pct_s IS NOT NEW.recovery_pct_s "
     "OR OLD.vat_pct_s IS NOT NEW.vat_pct_s "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_insert AFTER INSERT ON main.project_settings "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_terms_delete AFTER DELETE ON main.project_settings "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (OLD.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "OLD.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_update AFTER UPDATE OF is_contract, deleted_at "
     "ON main.baselines WHEN (OLD.is_contract IS NOT NEW.is_contract OR OLD.deleted_at IS NOT NEW.deleted_at) "
     "AND (OLD.is_contract = 1 OR NEW.is_contract = 1) "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES (NEW.project_id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_insert AFTER INSERT ON main.baselines "
-    "WHEN NEW.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
-    "(NEW.project_id); END;"
+    "WHEN NEW.is_contract = 1 BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "NEW.project_id") " END;"
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_baseline_delete AFTER DELETE ON main.baselines "
-    "WHEN OLD.is_contract = 1 BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_terms (id) VALUES "
-    "(OLD.project_id); END;"
+    "WHEN OLD.is_contract = 1 BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_terms", "OLD.project_id") " END;"
     // The contract baseline's rows are its sum: rewriting them (a merge that
     // forces them) moves what the applications show as any write does.
     CVZ_WATCH_CONTRACT_ROWS("insert", "INSERT", "NEW") CVZ_WATCH_CONTRACT_ROWS("update_old", "UPDATE", "OLD")
@@ -158,12 +176,13 @@ constexpr const char* kWatchSchema =
     // The project's currency labels every figure a submitted application shows.
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_currency AFTER UPDATE OF currency ON main.projects "
     "WHEN OLD.currency IS NOT NEW.currency "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.id); END;"
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.id") " END;"
     // A certificate reopened is what a later application counts as certified before it.
     "CREATE TEMP TRIGGER IF NOT EXISTS issued_watch_reopen AFTER UPDATE OF status ON main.periods "
     "WHEN OLD.status IN ('certified', 'paid') AND NEW.status NOT IN ('certified', 'paid') "
-    "BEGIN SELECT guarded_write(); INSERT OR IGNORE INTO issued_watch_projects (id) VALUES (NEW.project_id); END;";
+    "BEGIN SELECT guarded_write(); " CVZ_NOTE("issued_watch_projects", "NEW.project_id") " END;";
 #undef CVZ_WATCH_CONTRACT_ROWS
+#undef CVZ_NOTE
 
 // Made by the last of the statements below: a connection that has it has them all.
 constexpr const char* kWatchReady =
@@ -186,11 +205,14 @@ constexpr const char* kForget[] = {"DELETE FROM temp.issued_watch_items",    "DE
                                    "DELETE FROM temp.issued_watch_projects", "DELETE FROM temp.issued_watch_terms",
                                    "DELETE FROM temp.issued_watch_sums",     "DELETE FROM temp.issued_watch_new",
                                    "DELETE FROM temp.issued_watch_headings", "DELETE FROM temp.issued_watch_parents",
-                                   "DELETE FROM temp.issued_read_bills",     "DELETE FROM temp.issued_read_whole"};
+                                   "DELETE FROM temp.issued_read_bills",     "DELETE FROM temp.issued_read_whole",
+                                   "DELETE FROM temp.issued_read_terms"};
 // What a write notes of the valuation's reads alone, with nothing watched.
-constexpr const char* kForgetReads[] = {"DELETE FROM temp.issued_read_bills", "DELETE FROM temp.issued_read_whole"};
+constexpr const char* kForgetReads[] = {"DELETE FROM temp.issued_read_bills", "DELETE FROM temp.issued_read_whole",
+                                        "DELETE FROM temp.issued_read_terms"};
 
 constexpr const char* kReadWhole = "SELECT EXISTS(SELECT 1 FROM temp.issued_read_whole)";
+constexpr const char* kReadTerms = "SELECT EXISTS(SELECT 1 FROM temp.issued_read_terms)";
 constexpr const char* kReadBills = "SELECT id FROM temp.issued_read_bills ORDER BY id";
 
 // An item the write made a heading, by its flag or by giving it a live
@@ -357,6 +379,11 @@ Status check_issued_figures(Connection& conn) {
     changes.whole = st.boolean(0);
   }
   {
+    CVZ_TRY_ASSIGN(Statement st, conn.query(kReadTerms));
+    CVZ_TRY_STATUS(st.expect_row());
+    changes.terms = st.boolean(0);
+  }
+  {
     CVZ_TRY_ASSIGN(Statement st, conn.query(kReadBills));
     CVZ_TRY_STATUS(for_each_row(st, [&] { changes.bills.push_back(st.int32(0)); }));
   }
@@ -388,8 +415,8 @@ Status check_issued_figures(Connection& conn) {
   }
   if (!moved.items.empty() || !moved.applications.empty()) {
     moved.fingerprint = change_fingerprint(to_json_text(moved));
-    const std::optional<std::string>& confirmed = IssuedChangeConfirmation::confirmed();
-    if (!confirmed || *confirmed != moved.fingerprint) return refusal(moved);
+    const std::string* confirmed = IssuedChangeConfirmation::confirmed();
+    if (confirmed == nullptr || *confirmed != moved.fingerprint) return refusal(moved);
   }
   return forget_notes(conn);
 }

@@ -18,19 +18,24 @@ namespace corvane {
 
 class IssuedChangeConfirmation {
  public:
-  explicit IssuedChangeConfirmation(std::optional<std::string> fingerprint) : previous_(std::move(confirmed_)) {
-    confirmed_ = std::move(fingerprint);
+  explicit IssuedChangeConfirmation(std::optional<std::string> fingerprint)
+      : fingerprint_(std::move(fingerprint)), previous_(confirmed_) {
+    confirmed_ = fingerprint_ ? &*fingerprint_ : nullptr;
   }
-  ~IssuedChangeConfirmation() { confirmed_ = std::move(previous_); }
+  ~IssuedChangeConfirmation() { confirmed_ = previous_; }
   IssuedChangeConfirmation(const IssuedChangeConfirmation&) = delete;
   IssuedChangeConfirmation& operator=(const IssuedChangeConfirmation&) = delete;
 
-  // The fingerprint the call confirmed, if it confirmed one.
-  static const std::optional<std::string>& confirmed() { return confirmed_; }
+  // The fingerprint the call confirmed, or none.
+  static const std::string* confirmed() { return confirmed_; }
 
  private:
-  static inline thread_local std::optional<std::string> confirmed_;
-  std::optional<std::string> previous_;
+  // A plain pointer to the answer this object holds: the thread's own slot
+  // needs no destructor, so a write made while the program ends (a
+  // workspace closed by a static's destructor) still reads it safely.
+  static inline thread_local const std::string* confirmed_ = nullptr;
+  std::optional<std::string> fingerprint_;
+  const std::string* previous_;
 };
 
 // A stable fingerprint of a change's text as the question shows it

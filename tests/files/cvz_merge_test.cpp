@@ -741,7 +741,7 @@ TEST_F(CvzMergeIssued, TheBaselineRowsTheCurrencyAndAReopenedCertificateAsk) {
   const auto contract_sum = [&] {
     return scalar(
         "SELECT SUM(i.amount_c) FROM baseline_items i JOIN baselines b ON b.id = i.baseline_id "
-        "WHERE b.project_id = ?1 AND b.is_contract = 1",
+        "WHERE b.project_id = ?1 AND b.is_contract = 1 AND i.is_summary = 0",
         project);
   };
   ASSERT_EQ(contract_sum(), "120000");
@@ -765,10 +765,11 @@ TEST_F(CvzMergeIssued, TheBaselineRowsTheCurrencyAndAReopenedCertificateAsk) {
            cell(rows, r, "rate_s") = cell(rows, r, "rate_s").get<int64_t>() * 2;
            cell(rows, r, "amount_c") = cell(rows, r, "amount_c").get<int64_t>() * 2;
          }
-         cell(snap.tables.at("baselines"), 0, "total_c") = 240000;
+         TableData& head = snap.tables.at("baselines");
+         cell(head, 0, "total_c") = cell(head, 0, "total_c").get<int64_t>() * 2;
          cell(snap.tables.at("baselines"), 0, "updated_at") = kLater;
-         return run("merge_cvz", confirmed({{"path", save(snap).string()}, {"projectId", project}, {"force", {baseline}}},
-                                           confirm));
+         return run("merge_cvz",
+                    confirmed({{"path", save(snap).string()}, {"projectId", project}, {"force", {baseline}}}, confirm));
        },
        contract_sum, "240000"},
       {"the project's currency",

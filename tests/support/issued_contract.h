@@ -42,8 +42,9 @@ class IssuedContract : public ReportsFixture {
     EXPECT_TRUE(is_ok(e)) << name << ": " << e.to_json().dump();
     return e.value;
   }
+  // Answered "Change" where the move asks (a certificate reopened under a submitted application).
   void move(int32_t period, const char* action, const char* on) {
-    must("transition_period", {{"periodId", period}, {"action", action}, {"on", on}});
+    must("transition_period", {{"periodId", period}, {"action", action}, {"on", on}, {"confirmIssued", true}});
   }
   void quantities(int32_t period, const std::vector<JsonIn>& edits) {
     must("set_period_quantities", {{"periodId", period}, {"edits", JsonIn(edits)}});
@@ -367,11 +368,20 @@ class IssuedContract : public ReportsFixture {
            must("delete_boq_items", {{"projectId", project}, {"ids", {added}}});
          },
          [this](const Json& d) { EXPECT_EQ(d["items"].size(), 9u); }},
+        {"the contract's type, materials on site and signing date changed",
+         [this] {
+           Json terms = must("get_terms", {{"projectId", project}}, false);
+           terms["contractType"] = "lumpsum";
+           terms["mosPct"] = "35";
+           terms["signed"] = "2026-01-20";
+           must("update_terms", {{"projectId", project}, {"terms", terms}, {"confirmIssued", true}});
+         },
+         nullptr},
         {"the project's currency changed",
          [this] {
            JsonIn input = project_input("IC-" + std::to_string(contracts));
            input["currency"] = "USD";
-           must("update_project", {{"id", project}, {"input", input}});
+           must("update_project", {{"id", project}, {"input", input}, {"confirmIssued", true}});
          },
          nullptr},
         {"bill 1 renamed",

@@ -308,8 +308,7 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
     }
     // A submitted application shows its figures in the project's currency.
     const bool relabelled = live && before.in.currency != after.in.currency;
-    if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after || relabelled)))
-      continue;
+    if (!touched && !(live && (a.before != a.after || a.certified_before != a.certified_after || relabelled))) continue;
     listed.emplace_back(kb, std::move(a));
   }
   // Once every application has been compared, the values of what moved.

@@ -342,11 +342,11 @@ CVZ_RECORD(MovedItem, MOVED_ITEM_FIELDS)
 // where the write changes it (what a submitted application shows is
 // relabelled); and the fingerprint of all that, which the
 // call sent again confirmed carries back (util/write_confirmation.h).
-#define ISSUED_CHANGE_FIELDS(F)                                      \
-  F(std::vector<MovedItem>, items, "items")                          \
+#define ISSUED_CHANGE_FIELDS(F)                                    \
+  F(std::vector<MovedItem>, items, "items")                        \
   F(std::vector<ShiftedApplication>, applications, "applications") \
-  F(std::optional<std::string>, currency, "currency")                \
-  F(std::optional<std::string>, new_currency, "newCurrency")         \
+  F(std::optional<std::string>, currency, "currency")              \
+  F(std::optional<std::string>, new_currency, "newCurrency")       \
   F(std::string, fingerprint, "fingerprint")
 CVZ_RECORD(IssuedChange, ISSUED_CHANGE_FIELDS)
 

@@ -269,6 +269,11 @@ Result<ValuationInputs> read_valuation_inputs_changed(Connection& conn, const Va
   CVZ_TRY_ASSIGN(in.version, read_project_version(conn, project_id));
   in.currency = before.currency;
   in.terms = before.terms;
+  if (changes.terms) {
+    CVZ_TRY_ASSIGN(in.terms, read_terms(conn, project_id));
+    // Every item's basis follows the contract type: moved, the items are read again.
+    if (!(in.terms.contract_type == before.terms.contract_type)) return read_valuation_inputs(conn, project_id);
+  }
   CVZ_TRY_ASSIGN(const std::vector<LiveBill> bills, read_bills(conn, project_id));
   in.bills.reserve(bills.size());
   for (const LiveBill& bill : bills) in.bills.push_back(bill.head);

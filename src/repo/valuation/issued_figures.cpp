@@ -9,6 +9,7 @@
 
 #include "domain/valuation/issued.h"
 #include "domain/valuation/ledger.h"
+#include "domain/valuation/terms.h"
 #include "repo/common/rows.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/reads.h"
@@ -83,10 +84,11 @@ Status keep_issued_certificates(Connection& conn, int32_t project_id) {
   const PreparedValuation v(std::move(in));
   for (const auto& [k, figures] : certificates_to_keep(v.in.periods, v.lines, v.in.original_sum, v.rates)) {
     CVZ_TRY_ASSIGN(const std::string text, issued_json(figures));
-    // The currency goes with the figures: a later change of the project's
-    // relabels no certificate.
-    CVZ_TRY_STATUS(conn.execute("UPDATE periods SET issued = json_set(?2, '$.currency', ?3) WHERE id = ?1",
-                                v.in.rows[k].id, text, v.in.currency));
+    // The currency and the terms go with the figures: a later change of the
+    // project's relabels no certificate and restates none of its terms.
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE periods SET issued = json_set(?2, '$.currency', ?3, '$.terms', json(?4)) WHERE id = ?1",
+                     v.in.rows[k].id, text, v.in.currency, serialize_terms(v.in.terms)));
   }
   for (size_t k = 0; k < v.in.rows.size(); ++k) {
     if (!unkept.rows.contains(v.in.rows[k].id)) continue;
@@ -143,6 +145,19 @@ Result<std::optional<PeriodBreakdown>> read_issued_breakdown(Connection& conn, i
   CVZ_TRY_STATUS(for_each_row(st, [&] { stored.bills.push_back({st.int32(0), st.text(1), st.text(2)}); }));
   if (stored.rows.empty() && stored.bills.empty()) return std::optional<PeriodBreakdown>();
   return std::optional<PeriodBreakdown>(breakdown_as_issued(std::move(stored)));
+}
+
+Result<std::optional<Terms>> read_issued_terms(Connection& conn, int32_t period_id) {
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT json_extract(issued, '$.terms') FROM periods "
+                                          "WHERE id = ?1 AND status IN ('certified', 'paid')",
+                                          period_id));
+  CVZ_TRY_ASSIGN(const bool row, st.step());
+  if (!row || st.is_null(0)) return std::optional<Terms>();
+  const JsonIn stored = JsonIn::parse(st.text(0), nullptr, false);
+  Terms terms;
+  // Terms that do not read back are as if never kept: today's stand in.
+  if (stored.is_discarded() || Codec<Terms>::read(stored, terms)) return std::optional<Terms>();
+  return std::optional<Terms>(std::move(terms));
 }
 
 Result<std::string> certificate_currency(Connection& conn, int32_t period_id) {

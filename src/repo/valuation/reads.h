@@ -138,6 +138,9 @@ Status claim_milestone(Connection& conn, const Session& s, int32_t id, int32_t v
 // project's currency).
 struct InputChanges {
   bool whole = false;
+  // The project's terms or contract written, and nothing else the valuation
+  // reads but bills: its items stand unless the contract type moved.
+  bool terms = false;
   std::vector<int32_t> bills;
 };
 

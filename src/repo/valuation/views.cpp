@@ -225,6 +225,19 @@ Result<ValuationAnswers> load_valuation_answers(Connection& conn, const Session&
       }
     }
     out.details.push_back(views.detail(*k, issued.get()));
+    // And the terms it was issued under, its rates as its figures keep them.
+    if (issued_figures(prepared->in.periods[*k])) {
+      CVZ_TRY_ASSIGN(std::optional<Terms> kept, read_issued_terms(conn, id));
+      if (kept) {
+        Terms& shown = out.details.back().terms;
+        kept->retention_pct = shown.retention_pct;
+        kept->retention_limit_pct = shown.retention_limit_pct;
+        kept->advance_pct = shown.advance_pct;
+        kept->recovery_pct = shown.recovery_pct;
+        kept->vat_pct = shown.vat_pct;
+        shown = std::move(*kept);
+      }
+    }
   }
   return out;
 }
