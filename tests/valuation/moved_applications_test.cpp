@@ -316,6 +316,15 @@ class IssuedPathsTest : public MovedApplicationsTest {
     }
     return out;
   }
+  // The bill totals that move in each application, as "no: bill amount→newAmount".
+  static std::vector<std::string> bills(const Json& issued) {
+    std::vector<std::string> out;
+    for (const auto& a : issued["applications"])
+      for (const auto& b : a.value("bills", Json::array()))
+        out.push_back(std::to_string(a["no"].get<int>()) + ": " + b["no"].get<std::string>() + " " +
+                      b["amount"].get<std::string>() + "→" + b["newAmount"].get<std::string>());
+    return out;
+  }
   Envelope terms_with(const std::map<std::string, std::string>& changes, bool confirm) {
     Json terms = call("get_terms", {{"projectId", project}}).value;
     for (const auto& [key, value] : changes) terms[key] = value;
@@ -356,6 +365,7 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
     std::vector<std::string> applications = {};  // "no status amount→newAmount"
     std::function<void(const Contract&)> before = nullptr;
     std::vector<std::string> values = {};  // what `values` reads; unchecked when empty
+    std::vector<std::string> bills = {};   // "no: bill amount→newAmount" of each application, all checked
   };
   const std::vector<Case> cases = {
       {"a rate typed into the BoQ",
@@ -418,7 +428,10 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
          };
        },
        {"1.2"},
-       {"3 submitted 9340.00→9340.00"}},
+       {"3 submitted 9340.00→9340.00"},
+       nullptr,
+       {},
+       {"3: 1 780.00→680.00", "3: 3 5000.00→5100.00"}},
       {"a bill's basis changed under a lump sum",
        [&](const Contract& c) -> Write {
          return [&, bill = c.bill3](const Contract&, bool confirm) {
@@ -520,6 +533,7 @@ TEST_F(IssuedPathsTest, EveryPathThatMovesAnApplicationSentOutIsRefusedUntilConf
     if (!c.values.empty()) {
       EXPECT_EQ(values(first.value["issued"]), c.values);
     }
+    EXPECT_EQ(bills(first.value["issued"]), c.bills);
     EXPECT_EQ(version(), v);
     EXPECT_EQ(readers(), read);
     // Asked again, from the state kept of the first asking, the same question.

@@ -21,6 +21,7 @@ const moved = (
   newCertifiedAmount: status === "submitted" ? newAmount : null,
   values: [],
   lines: [],
+  bills: [],
   ...more,
 });
 const item = (ref: string, description = "") => ({ itemId: 0, ref, description });
@@ -106,6 +107,20 @@ describe("the question before a change to figures sent out", () => {
           ],
         },
         "The change moves an application already sent out: No. 3 (submitted) 1,077,386.66 → 1,077,354.77 (−31.89), retention 56,704.56 → 56,736.45.",
+      ],
+      [
+        {
+          items: [item("1.2")],
+          applications: [
+            moved(3, "submitted", "9340.00", "9340.00", "0.00", {
+              bills: [
+                { billId: 1, no: "1", name: "Substructure", amount: "780.00", newAmount: "680.00" },
+                { billId: 3, no: "3", name: "", amount: "5000.00", newAmount: "5100.00" },
+              ],
+            }),
+          ],
+        },
+        "Item 1.2 is valued in an application already sent out: No. 3 (submitted) amount due unchanged, bill 1 Substructure 780.00 → 680.00 and bill 3 5,000.00 → 5,100.00.",
       ],
       [
         { items: [], applications: [moved(3, "submitted", "5203.75", "5203.75", "0.00")], currency: "SAR", newCurrency: "USD" },

@@ -6,7 +6,15 @@
 // goes again confirmed once the user answers "Change". And the certified
 // items a deletion is refused for, so that the delete question says so at
 // once.
-import { issuedItemsOfProject, type IssuedChange, type MovedItem, type MovedLine, type MovedValue, type ShiftedApplication } from "../generated/bindings";
+import {
+  issuedItemsOfProject,
+  type IssuedChange,
+  type MovedBill,
+  type MovedItem,
+  type MovedLine,
+  type MovedValue,
+  type ShiftedApplication,
+} from "../generated/bindings";
 import { money } from "./decimalText";
 import { APPLICATION_STATUS_LABELS, WORK_LINE_LABELS } from "./labels";
 
@@ -62,9 +70,15 @@ function lineText(l: MovedLine): string {
   return `${WORK_LINE_LABELS[l.line].toLowerCase()} ${money(l.amount)} → ${money(l.newAmount)}`;
 }
 
+// "bill 3 Lump sums 5,000.00 → 5,100.00": a bill whose total moves as an item leaves it or comes into it.
+function billText(b: MovedBill): string {
+  return `bill ${[b.no, b.name].filter((t) => t !== "").join(" ")} ${money(b.amount)} → ${money(b.newAmount)}`;
+}
+
 // What the application shows that moves: its amount due, a submitted one's
-// certified amount due where it moves otherwise, its items and headings, and
-// the lines that move where nothing of those does.
+// certified amount due where it moves otherwise, its items and headings, the
+// totals of the bills an item left or came into, and the lines that move
+// where nothing of those does.
 function applicationText(a: ShiftedApplication): string {
   const submitted = a.status === "submitted";
   const status = APPLICATION_STATUS_LABELS[a.status].toLowerCase();
@@ -73,6 +87,7 @@ function applicationText(a: ShiftedApplication): string {
   if (submitted && certified && (a.certifiedAmount !== a.amount || a.newCertifiedAmount !== a.newAmount))
     parts.push(`certified ${money(a.certifiedAmount ?? "0")} → ${money(a.newCertifiedAmount ?? "0")}`);
   if (a.values.length > 0) parts.push(namedList(a.values.map((v) => valueText(v, submitted))));
+  if (a.bills.length > 0) parts.push(namedList(a.bills.map(billText)));
   if (a.lines.length > 0) parts.push(namedList(a.lines.map(lineText)));
   return `No. ${a.no} (${submitted ? status : `${status}, when reopened`}) ${parts.join(", ")}`;
 }

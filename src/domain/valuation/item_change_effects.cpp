@@ -252,6 +252,46 @@ std::unordered_set<int32_t> differing_items(const PreparedValuation& before, con
   return out;
 }
 
+// The bills whose items a write changed: the bill each moved item left and
+// the one it came into, in bill order after the write, then bills only the
+// earlier load holds.
+std::vector<int32_t> bills_moved_between(const PreparedValuation& before, const PreparedValuation& after,
+                                         const Placing& placed_before, const Placing& placed_after,
+                                         const std::unordered_set<int32_t>& moved) {
+  std::unordered_set<int32_t> hit;
+  for (const int32_t id : moved) {
+    const auto b = placed_before.of(id), a = placed_after.of(id);
+    if (!b || !a || b->bill == a->bill) continue;
+    hit.insert(b->bill);
+    hit.insert(a->bill);
+  }
+  std::vector<int32_t> out;
+  for (const auto* bills : {&after.in.bills, &before.in.bills})
+    for (const BillHead& bill : *bills)
+      if (hit.erase(bill.id)) out.push_back(bill.id);
+  return out;
+}
+
+// The totals of `bills` (parallel) in the application at `position` of `v`,
+// on the side its amount due is shown, as reopening would value a
+// certified or paid one; a heading adds nothing, its items count.
+std::vector<Decimal> shown_bill_totals(const PreparedValuation& v, size_t position, const std::vector<int32_t>& bills) {
+  std::unordered_map<int32_t, size_t> at;
+  for (size_t k = 0; k < bills.size(); ++k) at.emplace(bills[k], k);
+  std::vector<size_t> positions;
+  for (size_t n = 0; n < v.in.items.size(); ++n) {
+    const ValuationItem& i = v.in.items[n];
+    if (!i.is_summary && at.contains(i.bill_id)) positions.push_back(n);
+  }
+  const ValuationPeriod& p = v.in.periods[position];
+  const std::vector<ItemValue> values = item_values_at(v.in.items, v.children.of(v.in.items), p, positions, true);
+  const bool issued = is_certified_or_paid(p.status);
+  std::vector<Decimal> out(bills.size());
+  for (size_t k = 0; k < positions.size(); ++k)
+    out[at.at(v.in.items[positions[k]].bill_id)] += issued ? values[k].certified : values[k].applied;
+  return out;
+}
+
 }  // namespace
 
 IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuation& after) {
@@ -315,6 +355,16 @@ IssuedMoves issued_moves(const PreparedValuation& before, const PreparedValuatio
   if (!moved.empty()) {
     const Reached reached = reached_items(before, after, placed_before, placed_after, moved);
     for (auto& [kb, a] : listed) a.values = moved_values(before, kb, after, a.position, reached);
+    // An item that changed bill moves the totals of both bills, which no
+    // amount due or line may show (into a lump-sum bill, say).
+    const std::vector<int32_t> bills = bills_moved_between(before, after, placed_before, placed_after, moved);
+    if (!bills.empty())
+      for (auto& [kb, a] : listed) {
+        const std::vector<Decimal> tb = shown_bill_totals(before, kb, bills),
+                                   ta = shown_bill_totals(after, a.position, bills);
+        for (size_t k = 0; k < bills.size(); ++k)
+          if (tb[k] != ta[k]) a.bills.push_back({bills[k], tb[k], ta[k]});
+      }
   }
   // Where nothing else says what moves in such an application, its lines
   // do; the retention held always, as no item's value says why it moves (a

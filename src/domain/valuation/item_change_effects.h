@@ -68,6 +68,13 @@ struct IssuedMoves {
       Decimal before, after;
     };
     std::vector<Line> lines;
+    // The totals of the bills an item left or came into, on the side of
+    // `before` and `after`, those that move: in bill order after the write.
+    struct Bill {
+      int32_t bill_id = 0;
+      Decimal before, after;
+    };
+    std::vector<Bill> bills;
   };
   std::vector<Application> applications;  // in application order
   bool empty() const { return items.empty() && applications.empty(); }

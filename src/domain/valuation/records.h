@@ -295,13 +295,25 @@ CVZ_ENUM(WorkLine, WORK_LINE_VALUES)
   F(std::string, new_amount, "newAmount")
 CVZ_RECORD(MovedLine, MOVED_LINE_FIELDS)
 
+// A bill whose total in an application moves because an item left it or
+// came into it, on the side its amount due is shown: the lines and the
+// amount due can stay while the bill totals the application shows do not.
+#define MOVED_BILL_FIELDS(F)       \
+  F(int32_t, bill_id, "billId")    \
+  F(std::string, no, "no")         \
+  F(std::string, name, "name")     \
+  F(std::string, amount, "amount") \
+  F(std::string, new_amount, "newAmount")
+CVZ_RECORD(MovedBill, MOVED_BILL_FIELDS)
+
 // An application past draft that values a proposed item and how its amount
 // due would move: applied for a submitted one, certified (as reopening would
 // value it) for a certified or paid one. A write refused for what it moves
 // also gives a submitted application's certified amount due, still being
 // worked on, the items and headings whose value moves, and, where neither
-// they nor its amounts due move, the lines that do; the question before a
-// proposed figure leaves them out.
+// they nor its amounts due move, the lines that do, and the totals of the
+// bills an item left or came into; the question before a proposed figure
+// leaves them out.
 #define SHIFTED_APPLICATION_FIELDS(F)                                       \
   F(int32_t, period_id, "periodId")                                         \
   F(int32_t, no, "no")                                                      \
@@ -313,7 +325,8 @@ CVZ_RECORD(MovedLine, MOVED_LINE_FIELDS)
   F(std::optional<std::string>, certified_amount, "certifiedAmount")        \
   F(std::optional<std::string>, new_certified_amount, "newCertifiedAmount") \
   F(std::vector<MovedValue>, values, "values")                              \
-  F(std::vector<MovedLine>, lines, "lines")
+  F(std::vector<MovedLine>, lines, "lines")                                 \
+  F(std::vector<MovedBill>, bills, "bills")
 CVZ_RECORD(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
 
 // What the question before a write of item figures needs of a project's

@@ -131,6 +131,16 @@ MovedItem moved_item(const PreparedValuation& before, const PreparedValuation& a
   return {.item_id = id};
 }
 
+// A bill as it stands after the write (before it, for a bill the write deleted).
+BillHead bill_named(const PreparedValuation& before, const PreparedValuation& after, int32_t id) {
+  for (const PreparedValuation* v : {&after, &before})
+    for (const BillHead& b : v->in.bills)
+      if (b.id == id) return b;
+  BillHead none;
+  none.id = id;
+  return none;
+}
+
 IssuedChange change_shown(const PreparedValuation& before, const PreparedValuation& after, const IssuedMoves& moves) {
   IssuedChange out;
   if (before.in.currency != after.in.currency) {
@@ -162,6 +172,14 @@ IssuedChange change_shown(const PreparedValuation& before, const PreparedValuati
     for (const IssuedMoves::Application::Line& l : a.lines)
       shown.lines.push_back(
           {.line = l.line, .amount = format_money_rounded(l.before), .new_amount = format_money_rounded(l.after)});
+    for (const IssuedMoves::Application::Bill& b : a.bills) {
+      const BillHead named = bill_named(before, after, b.bill_id);
+      shown.bills.push_back({.bill_id = b.bill_id,
+                             .no = named.no,
+                             .name = named.name,
+                             .amount = format_money_rounded(b.before),
+                             .new_amount = format_money_rounded(b.after)});
+    }
     out.applications.push_back(std::move(shown));
   }
   return out;
