@@ -34,7 +34,9 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
   // A row that says its command writes nothing is a row past the gate;
   // every other one past the gate writes.
   for (const auto& c : t) {
-    if (c.reads) EXPECT_NE(c.gate, Gate::None) << c.name;
+    if (c.reads) {
+      EXPECT_NE(c.gate, Gate::None) << c.name;
+    }
     EXPECT_EQ(c.writes, c.gate == Gate::Session && !c.reads) << c.name;
   }
   EXPECT_TRUE(find_command("append_boq_rows")->writes);

@@ -36,19 +36,19 @@ struct ColumnSpec {
 
 // A text column's bound and words are its declared rule (item_cell_rule).
 constexpr std::array<ColumnSpec, 13> kColumns = {{
-    {"ref", "ref", Cell::Text, Scale::Quantity, true},
+    {"ref", "ref", Cell::Text, Scale::Quantity, true, ""},
     {"qty", "qty_s", Cell::Number, Scale::Quantity, false, "Quantity"},
-    {"unit", "unit", Cell::Text, Scale::Quantity, true},
+    {"unit", "unit", Cell::Text, Scale::Quantity, true, ""},
     {"rate", "rate_s", Cell::Number, Scale::Quantity, false, "Rate"},
-    {"basis", "basis", Cell::Basis, Scale::Quantity, true},
+    {"basis", "basis", Cell::Basis, Scale::Quantity, true, ""},
     {"budget", "budget_c", Cell::NumberOrNone, Scale::Money, false, "Budget"},
     {"feePct", "fee_pct_s", Cell::NumberOrNone, Scale::Quantity, false, "Fee %"},
-    {"section", "section", Cell::Text, Scale::Quantity, false},
-    {"remarks", "remarks", Cell::Text, Scale::Quantity, false},
-    {"description", "description", Cell::Text, Scale::Quantity, false},
-    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, true},
-    {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, false},
-    {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, true},
+    {"section", "section", Cell::Text, Scale::Quantity, false, ""},
+    {"remarks", "remarks", Cell::Text, Scale::Quantity, false, ""},
+    {"description", "description", Cell::Text, Scale::Quantity, false, ""},
+    {"activityCode", "activity_code", Cell::Text, Scale::Quantity, true, ""},
+    {"isSummary", "is_summary", Cell::Summary, Scale::Quantity, false, ""},
+    {"resourceId", "resource_id", Cell::Resource, Scale::Quantity, true, ""},
 }};
 
 using CellValue = std::variant<std::nullptr_t, int64_t, std::string>;
