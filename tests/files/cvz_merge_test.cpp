@@ -638,7 +638,7 @@ TEST_F(CvzMergeIssued, RepricingAValuedItemIsRefusedUntilConfirmed) {
                         R"("values":[{"itemId":)" +
                         std::to_string(item) +
                         R"(,"ref":"2.1","description":"Item 2.1","isSummary":false,"which":"sub",)"
-                        R"("amount":"50.00","newAmount":"185.00"}],"lines":[]}])"));
+                        R"("amount":"50.00","newAmount":"185.00"}],"lines":[],"bills":[]}])"));
   EXPECT_EQ(version(), v);
   EXPECT_EQ(workspace_rows(), rows);
   const Envelope taken = merge(snap, true);
