@@ -162,14 +162,19 @@ class IssuedContract : public ReportsFixture {
     must("export_ipc_excel", {{"periodId", period}, {"path", path.string()}}, false);
     return workbook_cells(path);
   }
-  // The calendar's rows of the two certificates and its certified total.
+  // The calendar's rows of the two certificates and its certified total (of
+  // their currency, once the project's has changed: then a currency column
+  // follows and each currency has a total of its own).
   Json calendar_rows() {
     const auto path = written("calendar");
     must("export_calendar_excel", {{"projectId", project}, {"path", path.string()}}, false);
     Json cells = workbook_cells(path)["IPA-IPC calendar"];
     Json out = Json::object();
-    for (const auto& [ref, cell] : cells.items())
-      if (ref.back() == '3' || ref.back() == '4' || ref == "K7") out[ref] = cell;
+    for (const auto& [ref, cell] : cells.items()) {
+      if (ref[0] == 'O') continue;
+      if (ref.back() == '3' || ref.back() == '4') out[ref] = cell;
+      if (ref == "K7") out[ref] = cell[0];
+    }
     return out;
   }
   // Both certificates' workbooks as the backup pack holds them.

@@ -168,7 +168,8 @@ TEST_F(PaymentsTest, AmountsAreRoundedToCentsAndReferencesTrimmed) {
                                         {"periodId", id},
                                         {"date", "2026-03-01"},
                                         {"amount", "1234.50"},
-                                        {"reference", "TT 77"}})
+                                        {"reference", "TT 77"},
+                                        {"currency", "SAR"}})
                                       .dump());
 }
 

@@ -203,7 +203,7 @@ TEST_F(PeriodsListTest, ViewShapeAndOrder) {
       (std::vector<std::string>{"id",      "no",          "cutoff",       "status",         "histOnly", "ipcRef",
                                 "ipaDue",  "submittedAt", "ipcDue",       "certifiedAt",    "payDue",   "paidAt",
                                 "applied", "certified",   "grossApplied", "grossCertified", "paid",     "outstanding",
-                                "overdue", "daysToPay"}));
+                                "overdue", "daysToPay",   "currency"}));
 }
 
 TEST_F(PeriodsListTest, TermsAreTheSameRecordAsInTheList) {

@@ -115,6 +115,22 @@ std::optional<IssuedCertificate> parse_issued_json(std::string_view text) {
   return c;
 }
 
+std::optional<std::string> parse_issued_currency(std::string_view text) {
+  const JsonIn v = JsonIn::parse(text.begin(), text.end(), nullptr, false);
+  if (!v.is_object()) return std::nullopt;
+  const auto currency = v.find("currency");
+  if (currency == v.end() || !currency->is_string()) return std::nullopt;
+  return currency->get<std::string>();
+}
+
+std::string stored_application_currency(ApplicationStatus status, const std::optional<std::string>& issued,
+                                        const std::string& project_currency) {
+  PeriodRow row;
+  row.status = status;
+  if (issued) row.issued_currency = parse_issued_currency(*issued);
+  return application_currency(row, project_currency);
+}
+
 std::vector<std::pair<size_t, IssuedCertificate>> certificates_to_keep(const std::vector<ValuationPeriod>& periods,
                                                                        const std::vector<PeriodLines>& lines,
                                                                        const Decimal& original_sum,

@@ -26,6 +26,14 @@ Result<std::string> issued_json(const IssuedCertificate& c);
 // valued as if its figures had never been kept.
 std::optional<IssuedCertificate> parse_issued_json(std::string_view text);
 
+// The currency kept with the figures; nothing when the text holds none.
+std::optional<std::string> parse_issued_currency(std::string_view text);
+
+// `application_currency` of an application read from storage: its status,
+// its stored figures' text (if any) and the project's currency.
+std::string stored_application_currency(ApplicationStatus status, const std::optional<std::string>& issued,
+                                        const std::string& project_currency);
+
 // The certified or paid applications among `periods` that keep no figures
 // yet, by position, each with the figures `lines` (parallel to `periods`)
 // give it and the sum and rates they were valued with.

@@ -53,7 +53,12 @@ const char* period_summary_doc(std::string_view key) {
   if (key == "applied") return "J on the applied basis (amount applied for).";
   if (key == "certified") return "J on the certified basis (amount due), only once certified.";
   if (key == "overdue") return "What is overdue today.";
+  if (key == "currency") return "The currency of its figures: a certificate's as issued, else the project's.";
   return nullptr;
+}
+
+const char* payment_doc(std::string_view key) {
+  return key == "currency" ? "The currency of the application it was received against." : nullptr;
 }
 
 const char* periods_view_doc(std::string_view key) {

@@ -94,6 +94,7 @@ const char* qty_edit_doc(std::string_view key);
 const char* period_values_doc(std::string_view key);
 const char* periods_view_doc(std::string_view key);
 const char* period_item_doc(std::string_view key);
+const char* payment_doc(std::string_view key);
 
 // The side of a valuation: applied (the contractor's claim) or certified.
 #define WHICH_VALUES(V) \
@@ -181,7 +182,8 @@ CVZ_RECORD(Lines, LINES_FIELDS)
   F(std::string, paid, "paid")                                     \
   F(std::string, outstanding, "outstanding")                       \
   F(std::vector<Overdue>, overdue, "overdue")                      \
-  F(std::optional<int32_t>, days_to_pay, "daysToPay")
+  F(std::optional<int32_t>, days_to_pay, "daysToPay")             \
+  F(std::string, currency, "currency")
 CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
 
 #define PERIODS_VIEW_FIELDS(F)                      \
@@ -397,8 +399,9 @@ CVZ_DOC_INPUT_RECORD(PeriodValues, PERIOD_VALUES_FIELDS, period_values_doc)
   F(int32_t, period_id, "periodId") \
   F(std::string, date, "date")      \
   F(std::string, amount, "amount")  \
-  F(std::string, reference, "reference")
-CVZ_RECORD(Payment, PAYMENT_FIELDS)
+  F(std::string, reference, "reference") \
+  F(std::string, currency, "currency")
+CVZ_RECORD_DOC(Payment, PAYMENT_FIELDS, payment_doc)
 
 // One row of the valuation-basis summary of a project.
 #define BASIS_ROW_FIELDS(F)                  \

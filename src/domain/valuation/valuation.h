@@ -137,6 +137,9 @@ struct PeriodRow {
   std::optional<std::string> submitted_at, certified_at, paid_at;
   std::string ipc_ref, notes;
   Decimal paid;  // live payments to date, 2 places
+  // The currency a certificate was issued in, kept with its figures; none
+  // before it is issued, or for one issued before the currency was kept.
+  std::optional<std::string> issued_currency;
   bool operator==(const PeriodRow&) const = default;
 };
 
@@ -287,6 +290,13 @@ struct ValuationInputs {
 // other, or for one certified before its figures were kept.
 inline const IssuedCertificate* issued_figures(const ValuationPeriod& p) {
   return p.issued && is_certified_or_paid(p.status) ? &*p.issued : nullptr;
+}
+
+// The currency an application's figures are in: a certificate's own, as it
+// was issued, so a later change of the project's relabels none of it; any
+// other application's (and a certificate that kept none) the project's.
+inline const std::string& application_currency(const PeriodRow& row, const std::string& project_currency) {
+  return row.issued_currency && is_certified_or_paid(row.status) ? *row.issued_currency : project_currency;
 }
 
 // The amount a certificate has made due: J on the certified side once the

@@ -103,10 +103,9 @@ void collect_payments(Collector& c, Connection& conn, const Session& s, int32_t 
   if (!periods.ok()) return;
   for (const PeriodSummary& p : periods.value().periods) {
     auto detail = load_period_detail(conn, s, p.id);
-    auto currency = certificate_currency(conn, p.id);
-    if (detail.ok() && currency.ok())
+    if (detail.ok())
       c.add("04_Payment_certificates/IPC " + two_digit_number(p.no) + " " + p.cutoff + ".xlsx",
-            PackCertificate{std::move(detail).value(), std::move(currency).value()});
+            PackCertificate{std::move(detail).value(), p.currency});
   }
   c.add("04_Payment_certificates/IPA-IPC calendar.xlsx", std::move(periods).value());
 }

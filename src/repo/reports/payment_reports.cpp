@@ -1,6 +1,7 @@
 // The payment reports: one certificate's summary lines, its item valuation,
 // the calendar of every application and the payment log. Figures come ready
 // from the payment views; these builders only choose, order and label.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,53 @@ namespace corvane {
 namespace {
 
 std::string text_or_empty(const std::optional<std::string>& v) { return v.value_or(std::string()); }
+
+// The currencies of a table's rows (one a row), each once, as they first come.
+std::vector<std::string> currencies_of(const std::vector<std::string>& row_currencies) {
+  std::vector<std::string> out;
+  for (const auto& c : row_currencies)
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  return out;
+}
+
+// A table of applications or payments whose rows may be in more than one
+// currency: an issued certificate keeps the one it was issued in. In one
+// currency it is the table it always was. In several, a "Currency" column
+// follows column `after`, and the single total gives way to a total of each
+// currency, so no figure of one is added to a figure of another.
+ReportTable table_by_currency(ReportColumns columns, std::vector<std::vector<std::string>> rows,
+                              const std::vector<std::string>& row_currencies, size_t after) {
+  const std::vector<std::string> currencies = currencies_of(row_currencies);
+  if (currencies.size() <= 1) return make_report_table_with_total(columns, std::move(rows));
+  const auto at = static_cast<std::ptrdiff_t>(after + 1);
+  columns.insert(columns.begin() + at, {"Currency", ReportColKind::Text});
+  for (size_t r = 0; r < rows.size(); ++r) rows[r].insert(rows[r].begin() + at, row_currencies[r]);
+  std::vector<std::vector<std::string>> totals;
+  for (const auto& currency : currencies) {
+    std::vector<std::vector<std::string>> own;
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (row_currencies[r] == currency) own.push_back(rows[r]);
+    std::vector<std::string> total = *make_report_table_with_total(columns, std::move(own)).total;
+    total[static_cast<size_t>(at)] = currency;
+    totals.push_back(std::move(total));
+  }
+  ReportTable t = make_report_table(columns, std::move(rows));
+  for (auto& total : totals) {
+    t.strong.push_back(static_cast<int32_t>(t.rows.size()));
+    t.rows.push_back(std::move(total));
+  }
+  return t;
+}
+
+// The document's currency: that of every figure it lists when they share
+// one, else each of them; the project's when it lists none.
+void set_document_currency(ReportDoc& doc, const std::vector<std::string>& row_currencies) {
+  const std::vector<std::string> currencies = currencies_of(row_currencies);
+  if (currencies.empty()) return;
+  std::string text;
+  for (const auto& c : currencies) text += (text.empty() ? "" : ", ") + c;
+  doc.currency = std::move(text);
+}
 
 // The application asked for, else the latest. An id must name one of this
 // project's live applications: another project's certificate must never be
@@ -121,25 +169,28 @@ Status build_ipc_items_report(const ReportInput& in, ReportDoc& doc) {
 Status build_ipc_calendar_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const PeriodsView view, load_periods_view(in.conn, in.session, in.project_id));
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> currencies;
   rows.reserve(view.periods.size());
   for (const auto& p : view.periods) {
     rows.push_back({std::to_string(p.no), p.cutoff, p.ipa_due, text_or_empty(p.submitted_at), text_or_empty(p.ipc_due),
                     text_or_empty(p.certified_at), text_or_empty(p.pay_due), std::string(enum_label(p.status)),
                     p.applied, text_or_empty(certified_amount_due(p)), p.paid, p.outstanding});
+    currencies.push_back(p.currency);
   }
-  doc.blocks.push_back(make_report_table_with_total({{"No.", ReportColKind::Text},
-                                                     {"Cut-off", ReportColKind::Date},
-                                                     {"IPA due", ReportColKind::Date},
-                                                     {"Submitted", ReportColKind::Date},
-                                                     {"IPC due", ReportColKind::Date},
-                                                     {"Certified", ReportColKind::Date},
-                                                     {"Payment due", ReportColKind::Date},
-                                                     {"Status", ReportColKind::Text},
-                                                     {"Applied", ReportColKind::Money},
-                                                     {"Amount due", ReportColKind::Money},
-                                                     {"Paid", ReportColKind::Money},
-                                                     {"Outstanding", ReportColKind::Money}},
-                                                    std::move(rows)));
+  set_document_currency(doc, currencies);
+  doc.blocks.push_back(table_by_currency({{"No.", ReportColKind::Text},
+                                          {"Cut-off", ReportColKind::Date},
+                                          {"IPA due", ReportColKind::Date},
+                                          {"Submitted", ReportColKind::Date},
+                                          {"IPC due", ReportColKind::Date},
+                                          {"Certified", ReportColKind::Date},
+                                          {"Payment due", ReportColKind::Date},
+                                          {"Status", ReportColKind::Text},
+                                          {"Applied", ReportColKind::Money},
+                                          {"Amount due", ReportColKind::Money},
+                                          {"Paid", ReportColKind::Money},
+                                          {"Outstanding", ReportColKind::Money}},
+                                         std::move(rows), currencies, 7));
   return {};
 }
 
@@ -150,20 +201,17 @@ Status build_payment_log_report(const ReportInput& in, ReportDoc& doc) {
   CVZ_TRY_ASSIGN(const std::vector<Payment> payments, load_payments(in.conn, in.session, in.project_id));
 
   std::vector<std::vector<std::string>> paid_rows;
+  std::vector<std::string> paid_currencies;
   paid_rows.reserve(payments.size());
   for (const auto& pay : payments) {
     auto it = number_of.find(pay.period_id);
     paid_rows.push_back({pay.date, it == number_of.end() ? std::string() : "IPC " + std::to_string(it->second),
                          pay.reference, pay.amount});
+    paid_currencies.push_back(pay.currency);
   }
-  doc.blocks.push_back(make_report_table_with_total({{"Date", ReportColKind::Date},
-                                                     {"Certificate", ReportColKind::Text},
-                                                     {"Reference", ReportColKind::Text},
-                                                     {"Amount", ReportColKind::Money}},
-                                                    std::move(paid_rows)));
-  doc.blocks.emplace_back(std::in_place_type<ReportHeading>, "Status by certificate");
 
   std::vector<std::vector<std::string>> status_rows;
+  std::vector<std::string> status_currencies;
   for (const auto& p : view.periods) {
     // Only a certificate (certified or paid) has a payment status: a draft or
     // a submitted application is no certificate yet.
@@ -171,14 +219,25 @@ Status build_payment_log_report(const ReportInput& in, ReportDoc& doc) {
     status_rows.push_back({"IPC " + std::to_string(p.no), text_or_empty(p.pay_due),
                            text_or_empty(certified_amount_due(p)), p.paid, p.outstanding,
                            p.days_to_pay ? std::to_string(*p.days_to_pay) : std::string()});
+    status_currencies.push_back(p.currency);
   }
-  doc.blocks.push_back(make_report_table_with_total({{"Certificate", ReportColKind::Text},
-                                                     {"Payment due", ReportColKind::Date},
-                                                     {"Amount due", ReportColKind::Money},
-                                                     {"Paid", ReportColKind::Money},
-                                                     {"Outstanding", ReportColKind::Money},
-                                                     {"Days to pay", ReportColKind::Number}},
-                                                    std::move(status_rows)));
+
+  std::vector<std::string> all = paid_currencies;
+  all.insert(all.end(), status_currencies.begin(), status_currencies.end());
+  set_document_currency(doc, all);
+  doc.blocks.push_back(table_by_currency({{"Date", ReportColKind::Date},
+                                          {"Certificate", ReportColKind::Text},
+                                          {"Reference", ReportColKind::Text},
+                                          {"Amount", ReportColKind::Money}},
+                                         std::move(paid_rows), paid_currencies, 1));
+  doc.blocks.emplace_back(std::in_place_type<ReportHeading>, "Status by certificate");
+  doc.blocks.push_back(table_by_currency({{"Certificate", ReportColKind::Text},
+                                          {"Payment due", ReportColKind::Date},
+                                          {"Amount due", ReportColKind::Money},
+                                          {"Paid", ReportColKind::Money},
+                                          {"Outstanding", ReportColKind::Money},
+                                          {"Days to pay", ReportColKind::Number}},
+                                         std::move(status_rows), status_currencies, 0));
   return {};
 }
 

@@ -59,6 +59,12 @@ Result<ForensicView> build_forensic_view(Connection& conn, const Session& sessio
   }
 
   ForensicView view{.label_a = application_label(a.summary), .label_b = application_label(b.summary)};
+  // A certificate keeps the currency it was issued in: two sides in two
+  // currencies say so, rather than read as one.
+  if (a.summary.currency != b.summary.currency) {
+    view.label_a += " in " + a.summary.currency;
+    view.label_b += " in " + b.summary.currency;
+  }
   Decimal sum_a, sum_b;
   std::vector<std::pair<Decimal, ForensicRow>> rows;
   for (const int32_t id : ids) {

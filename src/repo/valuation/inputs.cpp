@@ -164,7 +164,10 @@ Status read_periods(Connection& conn, int32_t project_id, ValuationInputs& in) {
     v.materials_on_site_certified = p.materials_on_site_certified;
     v.other_deductions = p.other_deductions;
     v.hist = p.hist;
-    if (auto text = st.opt_text(13)) v.issued = parse_issued_json(*text);
+    if (auto text = st.opt_text(13)) {
+      v.issued = parse_issued_json(*text);
+      p.issued_currency = parse_issued_currency(*text);
+    }
     in.rows.push_back(std::move(p));
     return {};
   });

@@ -13,6 +13,7 @@
 #include "repo/common/rows.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/reads.h"
+#include "util/stored_enum.h"
 
 namespace corvane {
 
@@ -161,13 +162,13 @@ Result<std::optional<Terms>> read_issued_terms(Connection& conn, int32_t period_
 }
 
 Result<std::string> certificate_currency(Connection& conn, int32_t period_id) {
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COALESCE(CASE WHEN p.status IN ('certified', 'paid') THEN "
-                                          "json_extract(p.issued, '$.currency') END, r.currency) "
-                                          "FROM periods p JOIN projects r ON r.id = p.project_id WHERE p.id = ?1",
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT p.status, p.issued, r.currency FROM periods p "
+                                          "JOIN projects r ON r.id = p.project_id WHERE p.id = ?1",
                                           period_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return CommandError::not_found("Payment application not found.");
-  return st.text(0);
+  CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 0));
+  return stored_application_currency(status, st.opt_text(1), st.text(2));
 }
 
 Status forget_issued_figures(Connection& conn, int32_t period_id) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/valuation/issued.h"
 #include "domain/valuation/ledger.h"
 #include "domain/valuation/valuation.h"
 #include "repo/common/checks.h"
@@ -46,13 +47,19 @@ Result<CertificateDue> amount_due(ValuationInputs in, int32_t period_id) {
 Result<std::vector<Payment>> load_payments(Connection& conn, const Session& s, int32_t project_id) {
   CVZ_TRY_STATUS(require_module_access(conn, s, kReadModule, Access::Read, true, project_id));
   CVZ_TRY_ASSIGN(Statement st,
-                 conn.query("SELECT pp.id, pp.period_id, pp.date, pp.amount_c, pp.reference FROM period_payments pp "
-                            "JOIN periods p ON p.id = pp.period_id WHERE p.project_id = ?1 "
+                 conn.query("SELECT pp.id, pp.period_id, pp.date, pp.amount_c, pp.reference, p.status, p.issued, "
+                            "r.currency FROM period_payments pp JOIN periods p ON p.id = pp.period_id "
+                            "JOIN projects r ON r.id = p.project_id WHERE p.project_id = ?1 "
                             "AND pp.deleted_at IS NULL AND p.deleted_at IS NULL ORDER BY pp.date, pp.id",
                             project_id));
   std::vector<Payment> out;
-  CVZ_TRY_STATUS(for_each_row(st, [&] {
-    out.push_back({st.int32(0), st.int32(1), st.text(2), format_cents(st.int64(3)), st.text(4)});
+  CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
+    // A payment is money against its certificate, so it takes the currency
+    // the certificate was issued in.
+    CVZ_TRY_ASSIGN(const ApplicationStatus status, checked_enum<ApplicationStatus>(st, 5));
+    out.push_back({st.int32(0), st.int32(1), st.text(2), format_cents(st.int64(3)), st.text(4),
+                   stored_application_currency(status, st.opt_text(6), st.text(7))});
+    return {};
   }));
   return out;
 }

@@ -61,6 +61,7 @@ PeriodSummary ValuationViews::summary(size_t k) const {
   s.outstanding = format_money_rounded(outstanding);
   s.overdue = overdue_of(row, due, outstanding, today_);
   s.days_to_pay = days_to_pay(row);
+  s.currency = application_currency(row, in_.currency);
   return s;
 }
 

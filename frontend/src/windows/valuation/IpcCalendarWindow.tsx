@@ -12,7 +12,7 @@ import { useSubmit } from "../../lib/useSubmit";
 import { readOnlyReason, useShell, type OpenProject, type WindowProps } from "../../lib/shellApi";
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { exportWorkbook } from "../../lib/fileSteps";
-import { calendarTotals, certifiedDue } from "./applicationModel";
+import { calendarTotalsByCurrency, certifiedDue } from "./applicationModel";
 import { money } from "../../lib/decimalText";
 import { TermsDialog } from "./TermsDialog";
 import "./valuation.css";
@@ -35,7 +35,10 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
   const acting = useSubmit();
 
   const periods = cal.data?.periods ?? [];
-  const totals = calendarTotals(periods);
+  // One total a currency: a certificate keeps the currency it was issued in,
+  // and amounts in different currencies are never added together.
+  const totals = calendarTotalsByCurrency(periods);
+  const mixed = totals.length > 1;
 
   const exportCalendar = () =>
     exportWorkbook(shell, acting, `${props.project.code.trim() || "IPC"} IPA-IPC calendar.xlsx`, (path) =>
@@ -69,6 +72,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                 </th>
                 <th rowSpan={2}>Cut-off</th>
                 <th rowSpan={2}>Status</th>
+                {mixed && <th rowSpan={2}>Currency</th>}
                 <th className="num" rowSpan={2}>
                   Applied (J)
                 </th>
@@ -98,6 +102,7 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
                   <td className="num">{p.no}</td>
                   <td className="mono">{p.cutoff}</td>
                   <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
+                  {mixed && <td className="mono">{p.currency}</td>}
                   <td className="num mono">{money(p.applied)}</td>
                   <td className="num mono">{money(certifiedDue(p))}</td>
                   <td className="num mono">{money(p.paid)}</td>
@@ -110,16 +115,19 @@ function Calendar(props: { project: OpenProject; showTerms: boolean }) {
               ))}
             </tbody>
             <tfoot>
-              <tr data-testid="calendar-total">
-                <td />
-                <td />
-                <td>Total</td>
-                <td className="num mono">{money(totals.applied)}</td>
-                <td className="num mono">{money(totals.certified)}</td>
-                <td className="num mono">{money(totals.paid)}</td>
-                <td className="num mono">{money(totals.outstanding)}</td>
-                <td colSpan={4} />
-              </tr>
+              {totals.map((t) => (
+                <tr key={t.currency} data-testid="calendar-total" data-currency={t.currency}>
+                  <td />
+                  <td />
+                  <td>Total</td>
+                  {mixed && <td className="mono">{t.currency}</td>}
+                  <td className="num mono">{money(t.applied)}</td>
+                  <td className="num mono">{money(t.certified)}</td>
+                  <td className="num mono">{money(t.paid)}</td>
+                  <td className="num mono">{money(t.outstanding)}</td>
+                  <td colSpan={4} />
+                </tr>
+              ))}
             </tfoot>
           </table>
         )}

@@ -12,9 +12,9 @@ import { useShell, type OpenProject, type WindowProps } from "../../lib/shellApi
 import { WindowFrame } from "../../lib/ui/WindowFrame";
 import { ConfirmChange } from "../../lib/ui/ConfirmDialog";
 import { PaymentDialog } from "./ApplicationDialogs";
-import { calendarTotals, certifiedDue, paymentHint } from "./applicationModel";
+import { calendarTotalsByCurrency, certifiedDue, paymentHint, paymentTotalsByCurrency } from "./applicationModel";
 import { listKeyHandler } from "../../lib/listKeys";
-import { compareDecimal, money, sumMoney } from "../../lib/decimalText";
+import { compareDecimal, money } from "../../lib/decimalText";
 import "./valuation.css";
 import { Toolbar } from "../../lib/ui/Toolbar";
 
@@ -52,7 +52,12 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
   const payments = log.data?.payments ?? [];
   const selected = periods.find((p) => p.id === selectedId) ?? null;
   const payable = selected !== null && (selected.status === "certified" || selected.status === "paid");
-  const totals = calendarTotals(periods);
+  // One total a currency: a certificate and the payments against it keep the
+  // currency it was issued in, and different currencies are never added.
+  const totals = calendarTotalsByCurrency(periods);
+  const paidTotals = paymentTotalsByCurrency(payments);
+  const mixed = totals.length > 1;
+  const paidMixed = paidTotals.length > 1;
   const hint = canWrite && periods.length > 0 ? paymentHint(selected, (st) => labelOf(APPLICATION_STATUS_LABELS, st)) : null;
   const recordPayment = (p: (typeof periods)[number]) => setOpen({ kind: "pay", periodId: p.id, no: p.no, outstanding: p.outstanding });
   const offered = useRef(!props.recordFirst);
@@ -104,6 +109,7 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
               <tr>
                 <th className="num">No.</th>
                 <th>Status</th>
+                {mixed && <th>Currency</th>}
                 <th className="num">Certified (J)</th>
                 <th className="num">Paid</th>
                 <th className="num">Outstanding</th>
@@ -115,6 +121,7 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
                 <tr key={p.id} aria-selected={p.id === selectedId} data-no={p.no} data-status={p.status} onClick={() => setSelectedId(p.id)}>
                   <td className="num">{p.no}</td>
                   <td>{labelOf(APPLICATION_STATUS_LABELS, p.status)}</td>
+                  {mixed && <td className="mono">{p.currency}</td>}
                   <td className="num mono">{money(certifiedDue(p))}</td>
                   <td className="num mono">{money(p.paid)}</td>
                   <td className="num mono">{money(p.outstanding)}</td>
@@ -123,13 +130,16 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
               ))}
             </tbody>
             <tfoot>
-              <tr data-testid="status-total">
-                <td colSpan={2}>Total</td>
-                <td className="num mono">{money(totals.certified)}</td>
-                <td className="num mono">{money(totals.paid)}</td>
-                <td className="num mono">{money(totals.outstanding)}</td>
-                <td />
-              </tr>
+              {totals.map((t) => (
+                <tr key={t.currency} data-testid="status-total" data-currency={t.currency}>
+                  <td colSpan={2}>Total</td>
+                  {mixed && <td className="mono">{t.currency}</td>}
+                  <td className="num mono">{money(t.certified)}</td>
+                  <td className="num mono">{money(t.paid)}</td>
+                  <td className="num mono">{money(t.outstanding)}</td>
+                  <td />
+                </tr>
+              ))}
             </tfoot>
           </table>
         )}
@@ -138,6 +148,7 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
             <thead>
               <tr>
                 <th className="num">Application</th>
+                {paidMixed && <th>Currency</th>}
                 <th>Date</th>
                 <th className="num">Amount</th>
                 <th>Reference</th>
@@ -148,6 +159,7 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
               {payments.map((pay) => (
                 <tr key={pay.id} data-payment={pay.id}>
                   <td className="num">{periods.find((p) => p.id === pay.periodId)?.no ?? ""}</td>
+                  {paidMixed && <td className="mono">{pay.currency}</td>}
                   <td className="mono">{pay.date}</td>
                   <td className="num mono">{money(pay.amount)}</td>
                   <td>{pay.reference}</td>
@@ -162,11 +174,21 @@ function PaymentLog(props: { project: OpenProject; recordFirst: boolean }) {
               ))}
             </tbody>
             <tfoot>
-              <tr data-testid="payments-total">
-                <td colSpan={2}>Total</td>
-                <td className="num mono">{money(sumMoney(payments.map((pay) => pay.amount)))}</td>
-                <td colSpan={canWrite ? 2 : 1} />
-              </tr>
+              {paidTotals.map((t) => (
+                <tr key={t.currency} data-testid="payments-total" data-currency={t.currency}>
+                  {paidMixed ? (
+                    <>
+                      <td>Total</td>
+                      <td className="mono">{t.currency}</td>
+                      <td />
+                    </>
+                  ) : (
+                    <td colSpan={2}>Total</td>
+                  )}
+                  <td className="num mono">{money(t.amount)}</td>
+                  <td colSpan={canWrite ? 2 : 1} />
+                </tr>
+              ))}
             </tfoot>
           </table>
         )}

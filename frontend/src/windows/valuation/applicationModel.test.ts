@@ -3,6 +3,7 @@ import type { ItemRow, PeriodDetail, PeriodItem, PeriodPatch, PeriodsView, Perio
 import {
   applicationColumns,
   calendarTotals,
+  calendarTotalsByCurrency,
   canDelete,
   certifiedDue,
   cellEditable,
@@ -12,6 +13,7 @@ import {
   headerSent,
   headerValues,
   listWithPatch,
+  paymentTotalsByCurrency,
   reopenWarning,
   qtyEditOf,
   type HeaderKey,
@@ -49,6 +51,30 @@ describe("application figures", () => {
     ];
     expect(calendarTotals(periods)).toEqual({ applied: "175.10", certified: "130.05", paid: "100.00", outstanding: "30.05" });
     expect(periods.map(certifiedDue)).toEqual(["90.00", "40.05", null, null]);
+  });
+
+  it("totals each currency apart once certificates keep the one they were issued in", () => {
+    const periods = [
+      summary({ status: "paid", applied: "100.10", certified: "90.00", paid: "90.00", outstanding: "0.00", currency: "SAR" }),
+      summary({ status: "certified", applied: "50.00", certified: "40.05", paid: "10.00", outstanding: "30.05", currency: "SAR" }),
+      summary({ status: "submitted", applied: "20.00", certified: "18.00", paid: "0.00", outstanding: "99.99", currency: "USD" }),
+      summary({ status: "draft", applied: "5.00", certified: null, currency: "USD" }),
+    ];
+    expect(calendarTotalsByCurrency(periods)).toEqual([
+      { currency: "SAR", applied: "150.10", certified: "130.05", paid: "100.00", outstanding: "30.05" },
+      { currency: "USD", applied: "25.00", certified: "0.00", paid: "0.00", outstanding: "0.00" },
+    ]);
+    expect(calendarTotalsByCurrency(periods.slice(0, 2)).map((t) => t.currency)).toEqual(["SAR"]);
+    const payments = [
+      { currency: "SAR", amount: "90.00" },
+      { currency: "SAR", amount: "10.00" },
+      { currency: "USD", amount: "7.50" },
+    ];
+    expect(paymentTotalsByCurrency(payments)).toEqual([
+      { currency: "SAR", amount: "100.00" },
+      { currency: "USD", amount: "7.50" },
+    ]);
+    expect(paymentTotalsByCurrency([])).toEqual([]);
   });
 });
 

@@ -212,6 +212,31 @@ export function calendarTotals(periods: PeriodSummary[]): { applied: string; cer
   };
 }
 
+// The currencies of a list's rows, each once, in the order they first come.
+// A certificate keeps the currency it was issued in, so a list may hold more
+// than one once the project's currency has changed.
+export function currenciesOf(rows: { currency: string }[]): string[] {
+  const out: string[] = [];
+  for (const r of rows) if (!out.includes(r.currency)) out.push(r.currency);
+  return out;
+}
+
+// The calendar's totals of each currency, in the order the currencies first
+// come: amounts in different currencies are never added together.
+export function calendarTotalsByCurrency(
+  periods: PeriodSummary[],
+): { currency: string; applied: string; certified: string; paid: string; outstanding: string }[] {
+  return currenciesOf(periods).map((currency) => ({ currency, ...calendarTotals(periods.filter((p) => p.currency === currency)) }));
+}
+
+// The payments' total of each currency, in the order the currencies first come.
+export function paymentTotalsByCurrency(payments: { currency: string; amount: string }[]): { currency: string; amount: string }[] {
+  return currenciesOf(payments).map((currency) => ({
+    currency,
+    amount: sumMoney(payments.filter((p) => p.currency === currency).map((p) => p.amount)),
+  }));
+}
+
 // Why "Record payment…" waits, said beside it: no application chosen, or one
 // not yet certified. Null when a payment can be recorded.
 export function paymentHint(selected: { no: number; status: string } | null, statusLabel: (status: string) => string): string | null {
