@@ -93,14 +93,14 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
            out.push_back({p["no"], p["status"], p["currency"]});
          return out;
        },
-       Json::parse(R"([[1,"paid","SAR"],[2,"certified","SAR"],[3,"submitted","USD"],[4,"draft","USD"]])")},
+       Json::parse(R"j([[1,"paid","SAR"],[2,"certified","SAR"],[3,"submitted","USD"],[4,"draft","USD"]])j")},
       {"get_period: the summary's currency",
        [this] {
          Json out = Json::array();
          for (const int32_t p : {paid, certified, submitted, draft}) out.push_back(detail(p)["summary"]["currency"]);
          return out;
        },
-       Json::parse(R"(["SAR","SAR","USD","USD"])")},
+       Json::parse(R"j(["SAR","SAR","USD","USD"])j")},
       {"list_payments: each payment's currency",
        [this] {
          Json out = Json::array();
@@ -108,24 +108,24 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
            out.push_back({p["reference"], p["amount"], p["currency"]});
          return out;
        },
-       Json::parse(R"([["TT-1","2794.50","SAR"],["TT-2","100.00","SAR"]])")},
+       Json::parse(R"j([["TT-1","2794.50","SAR"],["TT-2","100.00","SAR"]])j")},
       {"the payment log report: all in SAR, so one total as ever",
        [this] { return report_rows("payment_log"); },
-       Json::parse(R"(["SAR",
+       Json::parse(R"j(["SAR",
          [["Date","Certificate","Reference","Amount"],
           ["2026-03-01","IPC 1","TT-1","2794.50"],["2026-03-20","IPC 2","TT-2","100.00"],
           ["Total","","","2894.50"]],
          [["Certificate","Payment due","Amount due","Paid","Outstanding","Days to pay"],
           ["IPC 1","2026-03-11","2794.50","2794.50","0.00","19"],
           ["IPC 2","2026-04-11","X","100.00","Y",""],
-          ["Total","","Z","2894.50","W",""]]])")},
+          ["Total","","Z","2894.50","W",""]]])j")},
       {"the calendar report: a currency column and a total of each currency",
        [this] { return report_rows("ipc_calendar"); },
-       Json::parse(R"(["SAR, USD",
+       Json::parse(R"j(["SAR, USD",
          [["No.","Cut-off","IPA due","Submitted","IPC due","Certified","Payment due","Status","Currency",
-           "Applied","Amount due","Paid","Outstanding"]]])")},
+           "Applied","Amount due","Paid","Outstanding"]]])j")},
       {"the calendar workbook: its title, its currency column and its totals",
-       [this] { return calendar_currency_cells(); }, Json::parse(R"({})")},
+       [this] { return calendar_currency_cells(); }, Json::parse(R"j({})j")},
       {"the forensic comparison: sides in two currencies say which",
        [this] {
          Json out = Json::array();
@@ -135,10 +135,10 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
          }
          return out;
        },
-       Json::parse(R"([["No. 1 (2026-01-31)","No. 2 (2026-02-28)"],
-                       ["No. 1 (2026-01-31) in SAR","No. 3 (2026-03-31) in USD"]])")},
+       Json::parse(R"j([["No. 1 (2026-01-31)","No. 2 (2026-02-28)"],
+                       ["No. 1 (2026-01-31) in SAR","No. 3 (2026-03-31) in USD"]])j")},
       {"the backup pack's calendar and payment log", [this] { return packed_currency_cells(); },
-       Json::parse(R"({})")},
+       Json::parse(R"j({})j")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reader);
