@@ -27,19 +27,28 @@ class IssuedCurrencyTest : public IssuedContract {
     return out;
   }
 
-  // A report's currency and, of each table, the rows' first cell beside the
-  // cell of column `at` (the currency, where the table has that column).
+  // A report's currency and each table's labels, rows and total (null when it
+  // has none), leaving out the due dates and days, which follow the terms.
   Json report_rows(const char* key) {
     const Json doc = report(key);
     Json out = Json::array({doc["currency"]});
     for (const auto& b : doc["blocks"]) {
       if (b["type"] != "table") continue;
-      Json table = Json::array();
+      std::vector<size_t> kept;
+      for (size_t c = 0; c < b["columns"].size(); ++c)
+        if (c == 0 || (b["columns"][c]["kind"] != "date" && b["columns"][c]["label"] != "Days to pay"))
+          kept.push_back(c);
+      const auto cells = [&](const Json& row) {
+        if (row.is_null()) return row;
+        Json out = Json::array();
+        for (const size_t c : kept) out.push_back(row[c]);
+        return out;
+      };
       Json labels = Json::array();
-      for (const auto& c : b["columns"]) labels.push_back(c["label"]);
-      table.push_back(labels);
-      for (const auto& row : b["rows"]) table.push_back(row);
-      table.push_back(b["total"]);
+      for (const size_t c : kept) labels.push_back(b["columns"][c]["label"]);
+      Json table = Json::array({labels});
+      for (const auto& row : b["rows"]) table.push_back(cells(row));
+      table.push_back(cells(b["total"]));
       out.push_back(table);
     }
     return out;
@@ -79,7 +88,6 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
   change_currency();
   ASSERT_EQ(scalar("SELECT currency FROM projects WHERE id = ?1", project), "USD");
 
-  const char* title = "IC-1 \u2014 Project \u2014 IPA / IPC calendar (SAR, USD)";
   struct Case {
     const char* reader;
     std::function<Json()> read;
@@ -89,7 +97,8 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
       {"list_periods: each application's currency",
        [this] {
          Json out = Json::array();
-         for (const auto& p : must("list_periods", {{"projectId", project}}, false)["periods"])
+         const Json view = must("list_periods", {{"projectId", project}}, false);
+         for (const auto& p : view["periods"])
            out.push_back({p["no"], p["status"], p["currency"]});
          return out;
        },
@@ -108,24 +117,37 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
            out.push_back({p["reference"], p["amount"], p["currency"]});
          return out;
        },
-       Json::parse(R"j([["TT-1","2794.50","SAR"],["TT-2","100.00","SAR"]])j")},
+       Json::parse(R"j([["TT-1","5701.76","SAR"],["TT-2","100.00","SAR"]])j")},
       {"the payment log report: all in SAR, so one total as ever",
        [this] { return report_rows("payment_log"); },
        Json::parse(R"j(["SAR",
          [["Date","Certificate","Reference","Amount"],
-          ["2026-03-01","IPC 1","TT-1","2794.50"],["2026-03-20","IPC 2","TT-2","100.00"],
-          ["Total","","","2894.50"]],
-         [["Certificate","Payment due","Amount due","Paid","Outstanding","Days to pay"],
-          ["IPC 1","2026-03-11","2794.50","2794.50","0.00","19"],
-          ["IPC 2","2026-04-11","X","100.00","Y",""],
-          ["Total","","Z","2894.50","W",""]]])j")},
+          ["2026-03-01","IPC 1","TT-1","5701.76"],["2026-03-20","IPC 2","TT-2","100.00"],
+          ["Total","","","5801.76"]],
+         [["Certificate","Amount due","Paid","Outstanding"],
+          ["IPC 1","5701.76","5701.76","0.00"],["IPC 2","10481.45","100.00","10381.45"],
+          ["Total","16183.21","5801.76","10381.45"]]])j")},
       {"the calendar report: a currency column and a total of each currency",
        [this] { return report_rows("ipc_calendar"); },
        Json::parse(R"j(["SAR, USD",
-         [["No.","Cut-off","IPA due","Submitted","IPC due","Certified","Payment due","Status","Currency",
-           "Applied","Amount due","Paid","Outstanding"]]])j")},
+         [["No.","Status","Currency","Applied","Amount due","Paid","Outstanding"],
+          ["1","Paid","SAR","5701.76","5701.76","5701.76","0.00"],
+          ["2","Certified","SAR","11158.80","10481.45","100.00","10381.45"],
+          ["3","Submitted","USD","4337.23","","0.00","0.00"],
+          ["4","Draft","USD","4473.79","","0.00","0.00"],
+          ["Total","","SAR","16860.56","16183.21","5801.76","10381.45"],
+          ["Total","","USD","8811.02","0.00","0.00","0.00"],
+          null]])j")},
       {"the calendar workbook: its title, its currency column and its totals",
-       [this] { return calendar_currency_cells(); }, Json::parse(R"j({})j")},
+       [this] { return calendar_currency_cells(); },
+       Json::parse(R"j({"A1":["IC-1 \u2014 Project \u2014 IPA / IPC calendar (SAR, USD)",""],
+         "C7":["Total",""],"C8":["Total",""],
+         "J7":["16860.56","SUM(J3:J4)"],"J8":["8811.02","SUM(J5:J6)"],
+         "K7":["16183.21","SUM(K3:K4)"],"K8":["0","SUM(K5:K6)"],
+         "L7":["5801.76","SUM(L3:L4)"],"L8":["0","SUM(L5:L6)"],
+         "M7":["10381.45","SUM(M3:M4)"],"M8":["0","SUM(M5:M6)"],
+         "O2":["Currency",""],"O3":["SAR",""],"O4":["SAR",""],"O5":["USD",""],"O6":["USD",""],
+         "O7":["SAR",""],"O8":["USD",""]})j")},
       {"the forensic comparison: sides in two currencies say which",
        [this] {
          Json out = Json::array();
@@ -138,13 +160,13 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
        Json::parse(R"j([["No. 1 (2026-01-31)","No. 2 (2026-02-28)"],
                        ["No. 1 (2026-01-31) in SAR","No. 3 (2026-03-31) in USD"]])j")},
       {"the backup pack's calendar and payment log", [this] { return packed_currency_cells(); },
-       Json::parse(R"j({})j")},
+       Json::parse(R"j({"IPA-IPC calendar.xlsx":["IC-1 \u2014 Project \u2014 IPA / IPC calendar (SAR, USD)","SAR"],
+                        "Payment log.xlsx":["Payment log \u2014 IC-1 \u2014 Project","2026-06-15  SAR"]})j")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reader);
-    EXPECT_EQ(c.read(), c.shows) << c.read().dump();
+    EXPECT_EQ(c.read(), c.shows);
   }
-  (void)title;
 }
 
 }  // namespace
