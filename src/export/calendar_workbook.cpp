@@ -70,8 +70,8 @@ lxw_error write_calendar_totals(SheetWriter& sheet, const WorkbookFormats& f, ui
         {kApplied, &s.applied}, {kCertified, &s.certified}, {kPaid, &s.paid}, {kOutstanding, &s.outstanding}};
     for (const auto& [col, sum] : totals) {
       const std::string letter = cell_ref(0, col).substr(0, 1);
-      const std::string formula = currencies.size() > 1 ? summed_cells(letter, s.rows)
-                                                        : "SUM(" + letter + "3:" + letter + last + ")";
+      const std::string formula =
+          currencies.size() > 1 ? summed_cells(letter, s.rows) : "SUM(" + letter + "3:" + letter + last + ")";
       LXW_TRY(write_formula_cell(sheet, row, col, formula, *sum, f.money_bold_format));
     }
     ++row;
@@ -89,12 +89,12 @@ lxw_error write_calendar(XlsxWorkbook& wb, const PeriodsView& view, std::string_
   const bool mixed = currencies.size() > 1;
   std::string title_currency = currencies.empty() ? view.currency : currencies.front();
   for (size_t n = 1; n < currencies.size(); ++n) title_currency += ", " + currencies[n];
-  std::vector<std::string> headings = {"IPC",         "Cut-off", "Status",      "IPA due", "Submitted",
-                                       "IPC due",     "Certified", "Payment due", "Paid on", "Applied (J)",
-                                       "Certified (J)", "Paid",    "Outstanding", "Overdue"};
+  std::vector<std::string> headings = {"IPC",           "Cut-off",   "Status",      "IPA due", "Submitted",
+                                       "IPC due",       "Certified", "Payment due", "Paid on", "Applied (J)",
+                                       "Certified (J)", "Paid",      "Outstanding", "Overdue"};
   if (mixed) headings.push_back("Currency");
-  LXW_TRY(begin_sheet(ws, f, std::string(label) + " \u2014 IPA / IPC calendar (" + title_currency + ")", headings,
-                      sheet));
+  LXW_TRY(
+      begin_sheet(ws, f, std::string(label) + " \u2014 IPA / IPC calendar (" + title_currency + ")", headings, sheet));
   std::map<std::string, CalendarSums> sums;
   uint32_t row = kFirstRow;
   for (const PeriodSummary& p : view.periods) {

@@ -67,8 +67,7 @@ class IssuedCurrencyTest : public IssuedContract {
     if (!archive) return nullptr;
     const std::string code = scalar("SELECT code FROM projects WHERE id = ?1", project);
     Json out = Json::object();
-    const std::pair<const char*, const char*> members[] = {{"IPA-IPC calendar.xlsx", "O3"},
-                                                           {"Payment log.xlsx", "A3"}};
+    const std::pair<const char*, const char*> members[] = {{"IPA-IPC calendar.xlsx", "O3"}, {"Payment log.xlsx", "A3"}};
     for (const auto& [member, ref] : members) {
       auto bytes = archive->read(code + "/04_Payment_certificates/" + member);
       EXPECT_TRUE(bytes.has_value()) << member;
@@ -98,8 +97,7 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
        [this] {
          Json out = Json::array();
          const Json view = must("list_periods", {{"projectId", project}}, false);
-         for (const auto& p : view["periods"])
-           out.push_back({p["no"], p["status"], p["currency"]});
+         for (const auto& p : view["periods"]) out.push_back({p["no"], p["status"], p["currency"]});
          return out;
        },
        Json::parse(R"j([[1,"paid","SAR"],[2,"certified","SAR"],[3,"submitted","USD"],[4,"draft","USD"]])j")},
@@ -118,8 +116,7 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
          return out;
        },
        Json::parse(R"j([["TT-1","5701.76","SAR"],["TT-2","100.00","SAR"]])j")},
-      {"the payment log report: all in SAR, so one total as ever",
-       [this] { return report_rows("payment_log"); },
+      {"the payment log report: all in SAR, so one total as ever", [this] { return report_rows("payment_log"); },
        Json::parse(R"j(["SAR",
          [["Date","Certificate","Reference","Amount"],
           ["2026-03-01","IPC 1","TT-1","5701.76"],["2026-03-20","IPC 2","TT-2","100.00"],
@@ -128,8 +125,7 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
           ["IPC 1","5701.76","5701.76","0.00"],["IPC 2","10481.45","100.00","10381.45"],
           ["Total","16183.21","5801.76","10381.45"]]])j")},
       {"the calendar report: a currency column and a total of each currency",
-       [this] { return report_rows("ipc_calendar"); },
-       Json::parse(R"j(["SAR, USD",
+       [this] { return report_rows("ipc_calendar"); }, Json::parse(R"j(["SAR, USD",
          [["No.","Status","Currency","Applied","Amount due","Paid","Outstanding"],
           ["1","Paid","SAR","5701.76","5701.76","5701.76","0.00"],
           ["2","Certified","SAR","11158.80","10481.45","100.00","10381.45"],

@@ -182,7 +182,7 @@ CVZ_RECORD(Lines, LINES_FIELDS)
   F(std::string, paid, "paid")                                     \
   F(std::string, outstanding, "outstanding")                       \
   F(std::vector<Overdue>, overdue, "overdue")                      \
-  F(std::optional<int32_t>, days_to_pay, "daysToPay")             \
+  F(std::optional<int32_t>, days_to_pay, "daysToPay")              \
   F(std::string, currency, "currency")
 CVZ_RECORD_DOC(PeriodSummary, PERIOD_SUMMARY_FIELDS, period_summary_doc)
 
@@ -394,11 +394,11 @@ CVZ_RECORD(PeriodPatch, PERIOD_PATCH_FIELDS)
 CVZ_DOC_INPUT_RECORD(PeriodValues, PERIOD_VALUES_FIELDS, period_values_doc)
 
 // One payment received against an application.
-#define PAYMENT_FIELDS(F)           \
-  F(int32_t, id, "id")              \
-  F(int32_t, period_id, "periodId") \
-  F(std::string, date, "date")      \
-  F(std::string, amount, "amount")  \
+#define PAYMENT_FIELDS(F)                \
+  F(int32_t, id, "id")                   \
+  F(int32_t, period_id, "periodId")      \
+  F(std::string, date, "date")           \
+  F(std::string, amount, "amount")       \
   F(std::string, reference, "reference") \
   F(std::string, currency, "currency")
 CVZ_RECORD_DOC(Payment, PAYMENT_FIELDS, payment_doc)

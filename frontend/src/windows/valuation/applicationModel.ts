@@ -223,9 +223,7 @@ export function currenciesOf(rows: { currency: string }[]): string[] {
 
 // The calendar's totals of each currency, in the order the currencies first
 // come: amounts in different currencies are never added together.
-export function calendarTotalsByCurrency(
-  periods: PeriodSummary[],
-): { currency: string; applied: string; certified: string; paid: string; outstanding: string }[] {
+export function calendarTotalsByCurrency(periods: PeriodSummary[]): { currency: string; applied: string; certified: string; paid: string; outstanding: string }[] {
   return currenciesOf(periods).map((currency) => ({ currency, ...calendarTotals(periods.filter((p) => p.currency === currency)) }));
 }
 
