@@ -234,6 +234,42 @@ describe("payment applications", () => {
     await p.locator('[data-testid="payment-status"] tr[data-no="2"]').waitFor();
     expect(await p.locator('[data-testid="payment-status"] tr[data-no="2"] td').nth(2).textContent()).toBe("");
     expect(await p.getByTestId("status-total").locator("td").nth(1).textContent()).toBe("3,750.00");
+
+    // The project's currency changes: the certificate keeps the one it was
+    // issued in, the submitted application takes the new one, and each
+    // currency has a total of its own.
+    const setCurrency = async (currency: string) => {
+      const tree = await ok<{ projects: { id: number; version: number; [key: string]: unknown }[] }>("get_eps_tree");
+      const {
+        epsNodeId,
+        code,
+        name,
+        client,
+        consultant,
+        contractor,
+        status: state,
+        contractType,
+        start,
+        completion,
+      } = tree.projects.find((x) => x.id === projectId)!;
+      const input = { epsNodeId, code, name, client, consultant, contractor, currency, status: state, contractType, start, completion };
+      await confirmedOk("update_project", { id: projectId, version: await v(), input });
+    };
+    await setCurrency("USD");
+    await p.getByRole("toolbar", { name: "Payment actions" }).getByTitle("Refresh").click();
+    const currencyCells = (testId: string) => p.locator(`[data-testid="${testId}"] tbody tr td:nth-child(3)`).allTextContents();
+    await expect.poll(() => currencyCells("payment-status")).toEqual(["SAR", "USD"]);
+    const totals = p.getByTestId("status-total");
+    expect(await totals.evaluateAll((rows) => rows.map((r) => [r.getAttribute("data-currency"), r.children[2]?.textContent]))).toEqual([
+      ["SAR", "3,750.00"],
+      ["USD", "0.00"],
+    ]);
+    await openWindow(p, "ipc_calendar");
+    await p.getByRole("toolbar", { name: "Calendar actions" }).getByTitle("Refresh").click();
+    await expect.poll(() => p.locator('[data-testid="calendar"] tbody tr td:nth-child(4)').allTextContents()).toEqual(["SAR", "USD"]);
+    expect(await p.getByTestId("calendar-total").evaluateAll((rows) => rows.map((r) => r.getAttribute("data-currency")))).toEqual(["SAR", "USD"]);
+    await setCurrency("SAR");
+
     // Back to one application, as the next flow starts from.
     await ok("transition_period", { periodId: second, version: await v(), action: "reopen", on: null });
     await ok("delete_period", { periodId: second, version: await v() });
