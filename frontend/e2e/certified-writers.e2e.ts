@@ -286,7 +286,7 @@ describe("writers of certified items", () => {
     expect((await ok<{ retentionPct: string }>("get_terms", { projectId })).retentionPct).toBe(before.retentionPct);
   });
 
-  it("asks before pasted rows and Make contract move the submitted application at its retention limit; Change goes through, Cancel changes nothing", async () => {
+  it("asks before pasted rows, Make contract and the contract baseline's deletion move the submitted application at its retention limit; Change goes through, Cancel changes nothing", async () => {
     const p = page();
     // The retention held at its limit, a share of the contract sum: whatever moves the sum moves No. 2.
     const terms = await ok<Record<string, unknown>>("get_terms", { projectId });

@@ -80,9 +80,10 @@ TEST_F(VariationSaveTest, TheBillDeleteQuestionCountsEverythingThatNamesTheBill)
   for (const char* month : {"2026-01", "2026-02"})
     insert("INSERT INTO time_distribution (project_id, bill_id, month, pct_s) VALUES (?1, ?2, ?3, 500000)", project,
            spread, std::string(month));
-  insert("INSERT INTO eng_settings (project_id, bill_id) VALUES (?1, ?2) ON CONFLICT (project_id) DO UPDATE SET "
-         "bill_id = excluded.bill_id",
-         project, eng);
+  insert(
+      "INSERT INTO eng_settings (project_id, bill_id) VALUES (?1, ?2) ON CONFLICT (project_id) DO UPDATE SET "
+      "bill_id = excluded.bill_id",
+      project, eng);
   const struct {
     int32_t bill;
     const char* links;

@@ -318,8 +318,7 @@ TEST_F(ConfirmedRoadsTest, TheDeleteBaselineQuestionShowsWhatMovesAndWritesNothi
   } cases[] = {
       // The limit, 5 % of the contract sum, is taken from the BoQ as it is:
       // 525.00 of 10,500.00 becomes 575.00 of 11,500.00.
-      {"the contract baseline", taken, "No. 1 submitted 7475.00 -> 7425.00 (-50.00); e 525.00 -> 575.00",
-       true},
+      {"the contract baseline", taken, "No. 1 submitted 7475.00 -> 7425.00 (-50.00); e 525.00 -> 575.00", true},
       {"another baseline", tender, "", false},
       {"no baseline of the project", tender + 100, "Baseline not found.", false},
   };

@@ -121,9 +121,9 @@ CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 // variations that take it as their bill for added work, the months of the
 // time distribution spread over it, and whether it is the engineering bill
 // the engineering fee builds its items into.
-#define BILL_LINKS_FIELDS(F)                               \
-  F(int32_t, variations, "variations")                     \
-  F(int32_t, distribution_months, "distributionMonths")    \
+#define BILL_LINKS_FIELDS(F)                            \
+  F(int32_t, variations, "variations")                  \
+  F(int32_t, distribution_months, "distributionMonths") \
   F(bool, engineering, "engineering")
 CVZ_RECORD(BillLinks, BILL_LINKS_FIELDS)
 

@@ -204,9 +204,8 @@ Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, i
 Result<IssuedChange> delete_baseline_question(Connection& conn, const Session& s, int32_t project_id,
                                               int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
-  CVZ_TRY_ASSIGN(std::optional<IssuedChange> moved, issued_change_unwritten(conn, [&] {
-                   return delete_baseline_row(conn, s, project_id, baseline_id);
-                 }));
+  CVZ_TRY_ASSIGN(std::optional<IssuedChange> moved,
+                 issued_change_unwritten(conn, [&] { return delete_baseline_row(conn, s, project_id, baseline_id); }));
   return moved ? std::move(*moved) : IssuedChange{};
 }
 

@@ -77,10 +77,16 @@ describe("the delete baseline question", () => {
     newCurrency: null,
     fingerprint: "0f3c9a7d21b4e6f8",
   };
-  const lead = "Delete the contract baseline “Contract” (2 items)? The project then has no contract baseline, and its original contract sum is taken from the BoQ as it is.";
+  const lead =
+    "Delete the contract baseline “Contract” (2 items)? The project then has no contract baseline, and its original contract sum is taken from the BoQ as it is.";
 
   it.each([
-    ["the figures that move", baseline(true), moved, `${lead} The change moves an application already sent out: No. 1 (submitted) 7,475.00 → 7,425.00 (−50.00), retention 525.00 → 575.00.`],
+    [
+      "the figures that move",
+      baseline(true),
+      moved,
+      `${lead} The change moves an application already sent out: No. 1 (submitted) 7,475.00 → 7,425.00 (−50.00), retention 525.00 → 575.00.`,
+    ],
     ["that nothing sent out moves", baseline(true), { ...moved, applications: [], fingerprint: "" }, `${lead} No application already sent out moves.`],
     ["no figures for a baseline that is not the contract one", baseline(false), null, "Delete the baseline “Contract” (2 items)?"],
   ])("says %s", (_name, b, change, text) => {
