@@ -6,7 +6,8 @@
 // adopting a quotation (whose dialog a cancel leaves usable), Build BOQ
 // items, Edit bill and the contract terms, which name no item; and, with the
 // submitted application's retention at its limit, rows pasted into the grid
-// and Baselines → Make contract, whose "Change" goes through. Cancel
+// and Baselines → Make contract, whose "Change" goes through, and the
+// contract baseline deleted, whose one question names what moves. Cancel
 // changes nothing. A deletion of a certified
 // item is refused in the delete question itself. Reopening a partly paid
 // certificate says what was paid. An estimator, who may not see the
@@ -285,7 +286,7 @@ describe("writers of certified items", () => {
     expect((await ok<{ retentionPct: string }>("get_terms", { projectId })).retentionPct).toBe(before.retentionPct);
   });
 
-  it("asks before pasted rows and Make contract move the submitted application at its retention limit; Change goes through, Cancel changes nothing", async () => {
+  it("asks before pasted rows, Make contract and the contract baseline's deletion move the submitted application at its retention limit; Change goes through, Cancel changes nothing", async () => {
     const p = page();
     // The retention held at its limit, a share of the contract sum: whatever moves the sum moves No. 2.
     const terms = await ok<Record<string, unknown>>("get_terms", { projectId });
@@ -341,6 +342,28 @@ describe("writers of certified items", () => {
     await asked().getByRole("button", { name: "Change" }).click();
     await expect.poll(() => tender.locator(".tag").textContent()).toBe("contract");
     expect(await applied()).toBe(contract[1].replace(/,/g, ""));
+
+    // Deleting the contract baseline, of a BoQ moved on since, asks once and
+    // names what moves before anything is sent; Cancel keeps it.
+    await confirmedOk("edit_boq_cells", { projectId, version: await at(), edits: [{ itemId: a3, field: "rate", value: "950" }] });
+    const kept = await applied();
+    const question = p.getByTestId("confirm-dialog");
+    await tender.getByRole("button", { name: "Delete", exact: true }).click();
+    await expect.poll(() => question.textContent()).toContain(`its original contract sum is taken from the BoQ as it is. ${MOVES}`);
+    const deleting = /No\. 2 \(submitted\) ([\d,.]+) → ([\d,.]+) /.exec((await question.textContent())!)!;
+    expect(await question.textContent()).toMatch(/, retention [\d,.]+ → [\d,.]+\./);
+    expect(deleting[1].replace(/,/g, "")).toBe(kept);
+    await question.getByRole("button", { name: "Cancel" }).click();
+    await expect.poll(() => question.count()).toBe(0);
+    expect(await asked().count()).toBe(0);
+    expect(await tender.locator(".tag").textContent()).toBe("contract");
+    expect(await applied()).toBe(kept);
+    await tender.getByRole("button", { name: "Delete", exact: true }).click();
+    await expect.poll(() => question.textContent()).toContain(MOVES);
+    await question.getByRole("button", { name: "Delete baseline" }).click();
+    await expect.poll(() => tender.count()).toBe(0);
+    expect(await asked().count()).toBe(0);
+    expect(await applied()).toBe(deleting[2].replace(/,/g, ""));
   });
 
   it("says what was paid before a certificate is reopened", async () => {

@@ -21,6 +21,7 @@
 // confirmed or not.
 #include <sqlite3.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -358,11 +359,18 @@ Status watch_issued_figures(Connection& conn) {
   return stale ? forget_notes(conn) : Status{};
 }
 
-Status check_issued_figures(Connection& conn) {
+namespace {
+
+// What the notes of the write under way move of the applications sent out,
+// valued whole as committed and as written, with the fingerprint its
+// question carries; none when nothing sent out moves. `any` says whether
+// the write noted anything at all.
+Result<std::optional<IssuedChange>> noted_change(Connection& conn, bool& any) {
   {
     CVZ_TRY_ASSIGN(Statement noted, conn.query(kAnyNoted));
     CVZ_TRY_STATUS(noted.expect_row());
-    if (!noted.boolean(0)) return {};
+    any = noted.boolean(0);
+    if (!any) return std::optional<IssuedChange>{};
   }
   CVZ_TRY_STATUS(refuse_new_headings(conn));
   std::vector<int32_t> projects;
@@ -395,9 +403,6 @@ Status check_issued_figures(Connection& conn) {
     }
     return &*committed;
   };
-  // Everything the write moves, in every project it reaches, is one
-  // question: the confirmation the call carries lets it through only when
-  // it names this very change, valued now under the write lock.
   IssuedChange moved;
   for (const int32_t project : projects) {
     auto change = issued_change_of_write(before_write, conn, project, changes);
@@ -413,12 +418,37 @@ Status check_issued_figures(Connection& conn) {
       moved.new_currency = std::move(c.new_currency);
     }
   }
-  if (!moved.items.empty() || !moved.applications.empty()) {
-    moved.fingerprint = change_fingerprint(to_json_text(moved));
+  if (moved.items.empty() && moved.applications.empty()) return std::optional<IssuedChange>{};
+  moved.fingerprint = change_fingerprint(to_json_text(moved));
+  return std::optional<IssuedChange>(std::move(moved));
+}
+
+}  // namespace
+
+Status check_issued_figures(Connection& conn) {
+  // Everything the write moves, in every project it reaches, is one
+  // question: the confirmation the call carries lets it through only when
+  // it names this very change, valued now under the write lock.
+  bool any = false;
+  CVZ_TRY_ASSIGN(const std::optional<IssuedChange> moved, noted_change(conn, any));
+  if (!any) return {};
+  if (moved) {
     const std::string* confirmed = IssuedChangeConfirmation::confirmed();
-    if (confirmed == nullptr || *confirmed != moved.fingerprint) return refusal(moved);
+    if (confirmed == nullptr || *confirmed != moved->fingerprint) return refusal(*moved);
   }
   return forget_notes(conn);
+}
+
+Result<std::optional<IssuedChange>> issued_change_unwritten(Connection& conn, const std::function<Status()>& write) {
+  // Valued as a call that confirms nothing: the question is asked afresh.
+  const IssuedChangeConfirmation unconfirmed(std::nullopt);
+  // Never committed: everything written, the guard's notes included, rolls back with it.
+  CVZ_TRY_ASSIGN(Transaction tx, Transaction::immediate(conn));
+  CVZ_TRY_STATUS(write());
+  // A connection without the guard commits its writes unasked.
+  if (!conn.write_guard_armed() || !issued_guard_installed()) return std::optional<IssuedChange>{};
+  bool any = false;
+  return noted_change(conn, any);
 }
 
 }  // namespace corvane

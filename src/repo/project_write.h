@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@
 #include "util/sqlite.h"
 
 namespace corvane {
+
+struct IssuedChange;  // domain/valuation/records.h
 
 // The version of a live project; "Project not found." for a missing or deleted one.
 Result<int32_t> read_project_version(Connection& conn, int32_t project_id);
@@ -65,6 +68,13 @@ Status watch_issued_figures(Connection& conn);
 Status check_issued_figures(Connection& conn);
 // Whether the guard is installed as the connections' write guard.
 bool issued_guard_installed();
+// What the guard would ask before `write` commits, without committing it:
+// the write runs in a transaction that always rolls back, the audit and the
+// version included, and is valued as the guard values it before a commit,
+// confirmed by nothing. The change it moves of the applications sent out,
+// with the fingerprint its confirmed resend carries, or none when nothing
+// sent out moves; a refusal of the write itself is the answer.
+Result<std::optional<IssuedChange>> issued_change_unwritten(Connection& conn, const std::function<Status()>& write);
 
 // Begins the write transaction of a change to a project (BEGIN IMMEDIATE).
 // When another writer still holds the database after the busy wait, the

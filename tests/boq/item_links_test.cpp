@@ -186,6 +186,16 @@ TEST_F(ItemLinksTest, EveryKindOfLinkNamesTheDeletedItemAndSavesUnchanged) {
         ASSERT_FALSE(line.is_null());
         EXPECT_EQ(line["reference"], ref + " (deleted) / S1");
         EXPECT_TRUE(line["deleted"].get<bool>());
+        // Nor by command: the write refuses in words and stores nothing.
+        const int32_t before = version();
+        const auto typed =
+            call("set_sc_cert_quantities", {{"id", cert.value},
+                                            {"version", before},
+                                            {"edits", {{{"lineId", l["id"]}, {"qtyCum", "1"}, {"thisQty", nullptr}}}}});
+        EXPECT_EQ(message_of(typed), "BOQ item " + ref + " was deleted.");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sc_certificate_quantities WHERE cert_id = ?1", cert.value.get<int32_t>()),
+                  0);
+        EXPECT_EQ(version(), before);
       }};
   cases[ItemLinkKind::RateAnalyses] = {
       "rateAnalyses",

@@ -55,7 +55,7 @@ TEST_F(VariationSaveTest, AVariationSavesWithItsDeletedBill) {
   const int32_t id = e.value.get<int32_t>();
   const auto links = call("count_bill_links", {{"billId", gone}});
   ASSERT_TRUE(is_ok(links)) << message_of(links);
-  EXPECT_EQ(links.value.dump(), R"({"variations":1})");
+  EXPECT_EQ(links.value.dump(), R"({"variations":1,"distributionMonths":0,"engineering":false})");
   const auto deleted = call("delete_bill", {{"billId", gone}, {"version", version()}});
   ASSERT_TRUE(is_ok(deleted)) << message_of(deleted);
 
@@ -67,6 +67,37 @@ TEST_F(VariationSaveTest, AVariationSavesWithItsDeletedBill) {
   const int32_t other = create_variation({.ref = "VO-11"});
   EXPECT_EQ(message_of(save_header({.id = other, .ref = "VO-11", .integration = "same", .bill = gone})),
             "Record not found.");
+}
+
+// The delete question counts whatever names the bill: its variations, its
+// months of time distribution and the engineering fee that builds into it.
+TEST_F(VariationSaveTest, TheBillDeleteQuestionCountsEverythingThatNamesTheBill) {
+  const int32_t plain = add_bill("P", 6);
+  const int32_t varied = add_bill("V", 7);
+  const int32_t spread = add_bill("S", 8);
+  const int32_t eng = add_bill("E", 9);
+  ASSERT_TRUE(is_ok(save_header({.ref = "VO-20", .integration = "same", .bill = varied})));
+  for (const char* month : {"2026-01", "2026-02"})
+    insert("INSERT INTO time_distribution (project_id, bill_id, month, pct_s) VALUES (?1, ?2, ?3, 500000)", project,
+           spread, std::string(month));
+  insert(
+      "INSERT INTO eng_settings (project_id, bill_id) VALUES (?1, ?2) ON CONFLICT (project_id) DO UPDATE SET "
+      "bill_id = excluded.bill_id",
+      project, eng);
+  const struct {
+    int32_t bill;
+    const char* links;
+  } cases[] = {
+      {plain, R"({"variations":0,"distributionMonths":0,"engineering":false})"},
+      {varied, R"({"variations":1,"distributionMonths":0,"engineering":false})"},
+      {spread, R"({"variations":0,"distributionMonths":2,"engineering":false})"},
+      {eng, R"({"variations":0,"distributionMonths":0,"engineering":true})"},
+  };
+  for (const auto& c : cases) {
+    const auto links = call("count_bill_links", {{"billId", c.bill}});
+    ASSERT_TRUE(is_ok(links)) << message_of(links);
+    EXPECT_EQ(links.value.dump(), c.links);
+  }
 }
 
 TEST_F(VariationSaveTest, HeaderRefusalsComeInOrderAndWriteNothing) {

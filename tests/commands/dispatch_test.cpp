@@ -14,7 +14,7 @@ Envelope call(AppState& s, std::string_view name, const char* args = "{}") {
 
 TEST(CommandTable, HoldsEveryCommandOnceWithItsGateAndMode) {
   const auto& t = command_table();
-  EXPECT_EQ(t.size(), 291u);
+  EXPECT_EQ(t.size(), 292u);
   std::set<std::string_view> names;
   int ungated = 0, async = 0, versioned = 0;
   for (const auto& c : t) {

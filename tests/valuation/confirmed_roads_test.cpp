@@ -275,6 +275,100 @@ TEST_F(ConfirmedRoadsTest, EveryRoadIsAskedAndGoesThroughConfirmedToTheAmountNam
   }
 }
 
+// Deleting the contract baseline is asked once, with its figures, before
+// anything is sent: the question values the deletion as the guard would and
+// writes nothing, the audit included. Its fingerprint is what the confirmed
+// delete carries; a write landing in between is met by the question again.
+TEST_F(ConfirmedRoadsTest, TheDeleteBaselineQuestionShowsWhatMovesAndWritesNothing) {
+  contract();
+  const int32_t taken = baseline("Contract");
+  rate_of_b("150");  // the BoQ now sums 11,500.00 against the baseline's 10,500.00
+  const int32_t tender = baseline("Tender");
+  const auto question = [&](int32_t id) {
+    return call("delete_baseline_question", {{"projectId", project}, {"baselineId", id}});
+  };
+  // What the question shows of each application it names.
+  const auto named = [](const Json& change) {
+    std::string out;
+    for (const auto& app : change["applications"]) {
+      out += "No. " + std::to_string(app["no"].get<int>()) + " " + app["status"].get<std::string>() + " " +
+             app["amount"].get<std::string>() + " -> " + app["newAmount"].get<std::string>() + " (" +
+             app["change"].get<std::string>() + ")";
+      for (const auto& line : app["lines"])
+        out += "; " + line["line"].get<std::string>() + " " + line["amount"].get<std::string>() + " -> " +
+               line["newAmount"].get<std::string>();
+    }
+    return out;
+  };
+  const auto state = [&] {
+    return scalar(
+        "SELECT (SELECT version FROM projects WHERE id = ?1) || '|' || IFNULL((SELECT baseline_id FROM projects "
+        "WHERE id = ?1), 'none') || '|' || (SELECT group_concat(name || ':' || is_contract || ':' || "
+        "IFNULL(deleted_at, 'live'), ',') FROM baselines WHERE project_id = ?1) || '|' || (SELECT COUNT(*) FROM "
+        "audit_events)",
+        project);
+  };
+  const std::string before = state();
+
+  struct Case {
+    const char* name;
+    int32_t baseline;
+    const char* shows;  // the applications named, or the refusal's words
+    bool fingerprinted;
+  } cases[] = {
+      // The limit, 5 % of the contract sum, is taken from the BoQ as it is:
+      // 525.00 of 10,500.00 becomes 575.00 of 11,500.00.
+      {"the contract baseline", taken, "No. 1 submitted 7475.00 -> 7425.00 (-50.00); e 525.00 -> 575.00", true},
+      {"another baseline", tender, "", false},
+      {"no baseline of the project", tender + 100, "Baseline not found.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Envelope asked = question(c.baseline);
+    if (!is_ok(asked)) {
+      EXPECT_EQ(message_of(asked), c.shows);
+    } else {
+      EXPECT_EQ(named(asked.value), c.shows) << asked.value.dump();
+      EXPECT_EQ(asked.value["fingerprint"].get<std::string>().empty(), !c.fingerprinted);
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(shown(), "7475.00");
+  }
+
+  // The question is the one the guard asks of the plain delete.
+  const std::string fingerprint = question(taken).value["fingerprint"].get<std::string>();
+  const auto remove = [&](std::optional<std::string> answer) {
+    JsonIn args = {{"projectId", project}, {"baselineId", taken}};
+    if (answer) args["confirmIssued"] = *answer;
+    return call("delete_baseline", args);
+  };
+  const Envelope plain = remove(std::nullopt);
+  ASSERT_EQ(kind_of(plain), "issued");
+  EXPECT_EQ(plain.value["issued"]["fingerprint"], fingerprint);
+  EXPECT_EQ(state(), before);
+
+  // A write between the question and the resend: the resend is asked again.
+  Json terms = call("get_terms", {{"projectId", project}}).value;
+  terms["retentionLimitPct"] = "5.5";
+  ok(run("update_terms", {{"projectId", project}, {"terms", terms}}, true));
+  EXPECT_EQ(shown(), "7422.50");
+  const Envelope stale = remove(fingerprint);
+  ASSERT_EQ(kind_of(stale), "issued") << stale.to_json().dump();
+  EXPECT_EQ(named(stale.value["issued"]), "No. 1 submitted 7422.50 -> 7367.50 (-55.00); e 577.50 -> 632.50");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM baselines WHERE id = ?1 AND deleted_at IS NULL AND is_contract = 1", taken), 1);
+
+  // Asked again, the question gives the new figures; its answer goes through.
+  const Envelope again = question(taken);
+  EXPECT_EQ(named(again.value), named(stale.value["issued"]));
+  EXPECT_EQ(again.value["fingerprint"], stale.value["issued"]["fingerprint"]);
+  const int32_t v = version();
+  const Envelope confirmed = remove(again.value["fingerprint"].get<std::string>());
+  ASSERT_TRUE(is_ok(confirmed)) << confirmed.to_json().dump();
+  EXPECT_EQ(version(), v + 1);
+  EXPECT_EQ(shown(), "7367.50");
+  EXPECT_EQ(scalar("SELECT IFNULL(baseline_id, 'none') FROM projects WHERE id = ?1", project), "none");
+}
+
 // The same guard meets a write that passes by no command's write path: a
 // bare transaction, a statement's own write outside one, and, refused by the
 // database itself, a transaction begun and committed as SQL text or a

@@ -79,11 +79,11 @@ void add_boq_edit_commands(std::vector<CommandSpec>& t) {
           "subcontract lines, rate analyses, quotation lines, sum instructions, variation lines, approved variations' "
           "lines and time distributions link to the items or their sub-items.")
           .reading());
-  t.push_back(
-      command<&cmd_count_bill_links>(
-          "count_bill_links", Gate::Session,
-          "How many variations name the bill as their bill for added work, for the question before it is deleted.")
-          .reading());
+  t.push_back(command<&cmd_count_bill_links>(
+                  "count_bill_links", Gate::Session,
+                  "What names the bill (its variations, its months of time distribution, the engineering fee), for the "
+                  "question before it is deleted.")
+                  .reading());
   t.push_back(command<&cmd_edit_boq_cells>("edit_boq_cells", Gate::Session,
                                            "Applies a list of cell edits as one undoable step."));
   t.push_back(command<&cmd_undo_boq>("undo_boq", Gate::Session,

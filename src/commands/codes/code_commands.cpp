@@ -200,6 +200,10 @@ Status cmd_delete_baseline(CommandContext& ctx, const DeleteBaselineArgs& a) {
   return delete_baseline(ctx.db(), ctx.user(), a.project_id, a.baseline_id);
 }
 
+Result<IssuedChange> cmd_delete_baseline_question(CommandContext& ctx, const DeleteBaselineArgs& a) {
+  return delete_baseline_question(ctx.db(), ctx.user(), a.project_id, a.baseline_id);
+}
+
 Result<std::vector<BaselineDiff>> cmd_compare_baseline(CommandContext& ctx, const CompareBaselineArgs& a) {
   return compare_baseline(ctx.db(), ctx.user(), a.project_id, a.baseline_id);
 }
@@ -260,6 +264,10 @@ void add_code_commands(std::vector<CommandSpec>& t) {
   t.push_back(command<&cmd_set_contract_baseline>("set_contract_baseline", Gate::Session,
                                                   "Makes a baseline the contract baseline."));
   t.push_back(command<&cmd_delete_baseline>("delete_baseline", Gate::Session, "Deletes a baseline."));
+  t.push_back(command<&cmd_delete_baseline_question>(
+                  "delete_baseline_question", Gate::Session,
+                  "What deleting a baseline would move of the applications sent out, valued and not written.")
+                  .reading());
   t.push_back(command<&cmd_compare_baseline>("compare_baseline", Gate::Session,
                                              "The differences between a baseline and the current BoQ.")
                   .reading());

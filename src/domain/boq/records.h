@@ -117,9 +117,14 @@ CVZ_RECORD(ItemChoice, ITEM_CHOICE_FIELDS)
   F(int32_t, time_distribution, "timeDistribution")
 CVZ_RECORD(ItemLinks, ITEM_LINKS_FIELDS)
 
-// How many live records name a bill, for the question before it is deleted:
-// the variations that take it as their bill for added work.
-#define BILL_LINKS_FIELDS(F) F(int32_t, variations, "variations")
+// What names a bill, for the question before it is deleted: the live
+// variations that take it as their bill for added work, the months of the
+// time distribution spread over it, and whether it is the engineering bill
+// the engineering fee builds its items into.
+#define BILL_LINKS_FIELDS(F)                            \
+  F(int32_t, variations, "variations")                  \
+  F(int32_t, distribution_months, "distributionMonths") \
+  F(bool, engineering, "engineering")
 CVZ_RECORD(BillLinks, BILL_LINKS_FIELDS)
 
 #define BOQ_TOTALS_FIELDS(F)               \

@@ -128,12 +128,17 @@ Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& c
 Result<BillLinks> count_bill_links(Connection& conn, const Session& s, int32_t bill_id) {
   CVZ_TRY_ASSIGN(const int32_t project_id, project_of_record(conn, RecordTable::Bills, bill_id));
   CVZ_TRY_STATUS(require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id));
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT COUNT(*) FROM variations WHERE project_id = ?1 AND bill_id = ?2 "
-                                          "AND deleted_at IS NULL",
-                                          project_id, bill_id));
+  CVZ_TRY_ASSIGN(Statement st,
+                 conn.query("SELECT (SELECT COUNT(*) FROM variations WHERE project_id = ?1 AND bill_id = ?2 "
+                            "AND deleted_at IS NULL), "
+                            "(SELECT COUNT(*) FROM time_distribution WHERE project_id = ?1 AND bill_id = ?2), "
+                            "EXISTS(SELECT 1 FROM eng_settings WHERE project_id = ?1 AND bill_id = ?2)",
+                            project_id, bill_id));
   CVZ_TRY_STATUS(st.expect_row());
   BillLinks out;
   CVZ_TRY_ASSIGN(out.variations, st.checked_int32(0));
+  CVZ_TRY_ASSIGN(out.distribution_months, st.checked_int32(1));
+  out.engineering = st.boolean(2);
   return out;
 }
 

@@ -28,8 +28,9 @@ Result<std::vector<ItemChoice>> load_item_choices(Connection& conn, const Sessio
 Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t project_id,
                                    const std::vector<int32_t>& ids);
 
-// The live records that name the live bill `bill_id`, which keep naming it
-// once it is deleted. The caller needs Read on the BoQ, with membership.
+// What names the live bill `bill_id` and keeps naming it once it is
+// deleted: its variations, its months of time distribution, the
+// engineering settings. The caller needs Read on the BoQ, with membership.
 Result<BillLinks> count_bill_links(Connection& conn, const Session& s, int32_t bill_id);
 
 }  // namespace corvane

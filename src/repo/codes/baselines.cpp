@@ -10,6 +10,7 @@
 
 #include "domain/boq/totals.h"
 #include "domain/codes/baseline_compare.h"
+#include "domain/valuation/records.h"
 #include "repo/boq/reads.h"
 #include "repo/codes/code_types.h"
 #include "repo/common/checks.h"
@@ -175,22 +176,37 @@ Status set_contract_baseline(Connection& conn, const Session& s, int32_t project
   });
 }
 
+namespace {
+
+// The deletion inside the caller's transaction.
+Status delete_baseline_row(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
+  // Not mark_deleted: the stamp also drops the contract mark, and only a
+  // baseline of this project is stamped.
+  CVZ_TRY_STATUS(
+      conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2 AND "
+                   "deleted_at IS NULL",
+                   baseline_id, project_id, now_timestamp()));
+  // None of the project's live baselines has the id: nothing is written, the audit included.
+  if (conn.changes() == 0) return CommandError::not_found("Baseline not found.");
+  // Only the loss of the contract baseline changes what the project is worth.
+  CVZ_TRY_STATUS(
+      update_project_row(conn, "baseline_id = NULL", "id = ?1 AND baseline_id = ?2", project_id, baseline_id));
+  return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "delete");
+}
+
+}  // namespace
+
 Status delete_baseline(Connection& conn, const Session& s, int32_t project_id, int32_t baseline_id) {
   CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
-  return with_workspace_write(conn, [&]() -> Status {
-    // Not mark_deleted: the stamp also drops the contract mark, and only a
-    // baseline of this project is stamped.
-    CVZ_TRY_STATUS(
-        conn.execute("UPDATE baselines SET deleted_at = ?3, is_contract = 0 WHERE id = ?1 AND project_id = ?2 AND "
-                     "deleted_at IS NULL",
-                     baseline_id, project_id, now_timestamp()));
-    // None of the project's live baselines has the id: nothing is written, the audit included.
-    if (conn.changes() == 0) return CommandError::not_found("Baseline not found.");
-    // Only the loss of the contract baseline changes what the project is worth.
-    CVZ_TRY_STATUS(
-        update_project_row(conn, "baseline_id = NULL", "id = ?1 AND baseline_id = ?2", project_id, baseline_id));
-    return audit_event(conn, s.user_id, project_id, "baseline", baseline_id, "delete");
-  });
+  return with_workspace_write(conn, [&] { return delete_baseline_row(conn, s, project_id, baseline_id); });
+}
+
+Result<IssuedChange> delete_baseline_question(Connection& conn, const Session& s, int32_t project_id,
+                                              int32_t baseline_id) {
+  CVZ_TRY_STATUS(require_baseline_write(conn, s, project_id));
+  CVZ_TRY_ASSIGN(std::optional<IssuedChange> moved,
+                 issued_change_unwritten(conn, [&] { return delete_baseline_row(conn, s, project_id, baseline_id); }));
+  return moved ? std::move(*moved) : IssuedChange{};
 }
 
 Result<std::vector<BaselineDiff>> compare_baseline(Connection& conn, const Session& s, int32_t project_id,

@@ -178,12 +178,18 @@ Status apply_sc_cert_quantities(Connection& conn, const Session& s, int32_t cert
       return {};
     }
     for (const ScQtyEdit& e : edits) {
+      std::optional<int32_t> item;
       {
-        CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT EXISTS(SELECT 1 FROM subcontract_lines WHERE id = ?1 AND "
-                                                "subcontract_id = ?2 AND deleted_at IS NULL)",
+        CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT boq_item_id FROM subcontract_lines WHERE id = ?1 AND "
+                                                "subcontract_id = ?2 AND deleted_at IS NULL",
                                                 e.line_id, subcontract_id));
-        CVZ_TRY_STATUS(st.expect_row());
-        if (!st.boolean(0)) return CommandError::not_found("Line not found.");
+        CVZ_TRY_ASSIGN(const bool found, st.step());
+        if (!found) return CommandError::not_found("Line not found.");
+        item = st.opt_int32(0);
+      }
+      // A line whose item was deleted from the BoQ keeps its quantities as they are.
+      if (item) {
+        CVZ_TRY_STATUS(refuse_deleted_item(conn, project_id, *item));
       }
       // Both are read, so a bad "this certificate" fails even beside a total.
       CVZ_TRY_ASSIGN(const std::optional<Decimal> cum, parse_given(e.qty_cum, "Quantity"));

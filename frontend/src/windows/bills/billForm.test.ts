@@ -93,8 +93,18 @@ describe("whole numbers and the rule line", () => {
 
 describe("billLinksText", () => {
   it.each([
-    [0, null],
-    [1, "1 variation names it as the bill for added work, and will show it as deleted."],
-    [2, "2 variations name it as the bill for added work, and will show it as deleted."],
-  ])("%i", (variations, text) => expect(billLinksText({ variations })).toBe(text));
+    [0, 0, false, null],
+    [1, 0, false, "1 variation names it as the bill for added work, and will show it as deleted."],
+    [2, 0, false, "2 variations name it as the bill for added work, and will show it as deleted."],
+    [0, 1, false, "Its time distribution over 1 month is no longer shown."],
+    [0, 0, true, "It is the engineering bill; Build BOQ items then makes a new one."],
+    [
+      1,
+      3,
+      true,
+      "1 variation names it as the bill for added work, and will show it as deleted. Its time distribution over 3 months is no longer shown. It is the engineering bill; Build BOQ items then makes a new one.",
+    ],
+  ])("%i variations, %i months, engineering %s", (variations, distributionMonths, engineering, text) =>
+    expect(billLinksText({ variations, distributionMonths, engineering })).toBe(text),
+  );
 });

@@ -109,10 +109,16 @@ export function ruleSummary(r: IdRuleDto | null): string {
   return r ? text : `${text} (built-in)`;
 }
 
-// The records that name a bill about to be deleted, as its question says
-// them; null when none does.
+// What names a bill about to be deleted, as its question says it: the
+// variations that keep it, the months of time distribution no longer shown
+// with it, and the engineering bill made anew; null when nothing does.
 export function billLinksText(links: BillLinks): string | null {
   const n = links.variations;
-  if (n === 0) return null;
-  return `${n === 1 ? "1 variation names" : `${n} variations name`} it as the bill for added work, and will show it as deleted.`;
+  const months = links.distributionMonths;
+  const said = [
+    n > 0 ? `${n === 1 ? "1 variation names" : `${n} variations name`} it as the bill for added work, and will show it as deleted.` : "",
+    months > 0 ? `Its time distribution over ${months === 1 ? "1 month" : `${months} months`} is no longer shown.` : "",
+    links.engineering ? "It is the engineering bill; Build BOQ items then makes a new one." : "",
+  ].filter((t) => t !== "");
+  return said.length > 0 ? said.join(" ") : null;
 }

@@ -2,13 +2,23 @@
 // marked. Anyone who may read them compares one with the BoQ as it is now;
 // writers take, mark and delete them; a deletion asks first.
 import { useState, type FormEvent } from "react";
-import { compareBaseline, createBaseline, deleteBaseline, listBaselines, setContractBaseline, type Baseline, type BaselineDiff } from "../../generated/bindings";
+import {
+  compareBaseline,
+  createBaseline,
+  deleteBaseline,
+  deleteBaselineQuestion,
+  listBaselines,
+  setContractBaseline,
+  type Baseline,
+  type BaselineDiff,
+  type IssuedChange,
+} from "../../generated/bindings";
 import { errorMessage } from "../../lib/errors";
 import { Field } from "../../lib/ui/Field";
 import { Notice } from "../../lib/ui/Notice";
 import { formatNumber } from "../../lib/decimalText";
 import { shortTimestamp } from "../../lib/format";
-import { compareHeading, diffColumns } from "./codesText";
+import { compareHeading, deleteBaselineText, diffColumns } from "./codesText";
 import { useDeleteAsk } from "./AskDelete";
 import { isBlank } from "../../lib/whiteSpace";
 import { useList } from "../../lib/useList";
@@ -38,24 +48,38 @@ export function BaselinesTab(props: { projectId: number; canWrite: boolean }) {
     }
   };
   const [askDialog, ask] = useDeleteAsk(() => void baselines.reload());
-  const remove = (b: Baseline) =>
+  const [askError, setAskError] = useState<string | null>(null);
+  // The contract baseline's deletion is valued first, so its one question
+  // shows what moves; the delete then carries the fingerprint of what was
+  // shown, and a write landing meanwhile is asked about again.
+  const remove = async (b: Baseline) => {
+    setAskError(null);
+    let moved: IssuedChange | null = null;
+    if (b.isContract) {
+      try {
+        moved = await deleteBaselineQuestion({ projectId, baselineId: b.id });
+      } catch (e) {
+        setAskError(errorMessage(e));
+        return;
+      }
+    }
+    const confirmIssued = moved?.fingerprint || undefined;
     ask({
       title: "Delete baseline",
-      text: b.isContract
-        ? `Delete the contract baseline “${b.name}” (${b.items} items)? The project then has no contract baseline, and its original contract sum is taken from the BoQ as it is.`
-        : `Delete the baseline “${b.name}” (${b.items} items)?`,
+      text: deleteBaselineText(b, moved),
       action: "Delete baseline",
       run: async () => {
-        await deleteBaseline({ projectId, baselineId: b.id });
+        await deleteBaseline({ projectId, baselineId: b.id, confirmIssued });
         if (compared?.baseline.id === b.id) setCompared(null);
       },
     });
+  };
 
   return (
     <div className="aw-scroll codes-page" data-testid="baselines-tab">
       {askDialog}
       <Notice tone="error" testId="tab-error">
-        {baselines.error ?? compareError}
+        {baselines.error ?? compareError ?? askError}
       </Notice>
       {props.canWrite && (
         <form className="codes-form codes-form-row" onSubmit={take}>
@@ -100,7 +124,7 @@ export function BaselinesTab(props: { projectId: number; canWrite: boolean }) {
                     </button>
                   )}
                   {props.canWrite && (
-                    <button type="button" className="btn btn-quiet" onClick={() => remove(b)}>
+                    <button type="button" className="btn btn-quiet" onClick={() => void remove(b)}>
                       Delete
                     </button>
                   )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { BaselineDiff } from "../../generated/bindings";
-import { codeTypeScopeLabel, compareHeading, diffColumns, udfKindLabel, udfOptionsOf } from "./codesText";
+import type { Baseline, BaselineDiff, IssuedChange } from "../../generated/bindings";
+import { codeTypeScopeLabel, compareHeading, deleteBaselineText, diffColumns, udfKindLabel, udfOptionsOf } from "./codesText";
 
 describe("fields and code types", () => {
   it("splits the options at every comma, empty ones included", () => {
@@ -50,5 +50,46 @@ describe("comparison rows", () => {
   it("names the baseline and counts the rows", () => {
     expect(compareHeading("Contract", 1)).toBe("Compared with “Contract”: 1 difference");
     expect(compareHeading("Tender", 0)).toBe("Compared with “Tender”: 0 differences");
+  });
+});
+
+describe("the delete baseline question", () => {
+  const baseline = (isContract: boolean): Baseline => ({ id: 3, name: "Contract", isContract, total: "10500.00", items: 2, createdAt: "2026-01-05T09:00:00Z" });
+  const moved: IssuedChange = {
+    items: [],
+    applications: [
+      {
+        periodId: 8,
+        no: 1,
+        status: "submitted",
+        ipcRef: "",
+        amount: "7475.00",
+        newAmount: "7425.00",
+        change: "-50.00",
+        certifiedAmount: null,
+        newCertifiedAmount: null,
+        values: [],
+        lines: [{ line: "e", amount: "525.00", newAmount: "575.00" }],
+        bills: [],
+      },
+    ],
+    currency: null,
+    newCurrency: null,
+    fingerprint: "0f3c9a7d21b4e6f8",
+  };
+  const lead =
+    "Delete the contract baseline “Contract” (2 items)? The project then has no contract baseline, and its original contract sum is taken from the BoQ as it is.";
+
+  it.each([
+    [
+      "the figures that move",
+      baseline(true),
+      moved,
+      `${lead} The change moves an application already sent out: No. 1 (submitted) 7,475.00 → 7,425.00 (−50.00), retention 525.00 → 575.00.`,
+    ],
+    ["that nothing sent out moves", baseline(true), { ...moved, applications: [], fingerprint: "" }, `${lead} No application already sent out moves.`],
+    ["no figures for a baseline that is not the contract one", baseline(false), null, "Delete the baseline “Contract” (2 items)?"],
+  ])("says %s", (_name, b, change, text) => {
+    expect(deleteBaselineText(b, change)).toBe(text);
   });
 });

@@ -1,6 +1,8 @@
 // What the codes window shows and sends that is worth getting exactly right:
-// field types and options, and the lines of a baseline comparison.
-import type { BaselineDiff, CodeType } from "../../generated/bindings";
+// field types and options, the lines of a baseline comparison and the
+// question before a baseline is deleted.
+import type { Baseline, BaselineDiff, CodeType, IssuedChange } from "../../generated/bindings";
+import { issuedQuestion } from "../../lib/certifiedChange";
 import { formatNumber, rateText } from "../../lib/decimalText";
 import { UDF_KIND_LABELS, labelOf, BASELINE_CHANGE_LABELS, CODE_TYPE_SCOPE_LABELS } from "../../lib/labels";
 
@@ -52,4 +54,14 @@ export function compareHeading(baselineName: string, rows: number): string {
 export function itemsLosing(count: number, what: string): string {
   if (count === 0) return `No item carries ${what}.`;
   return count === 1 ? `1 item loses ${what}.` : `${count.toLocaleString("en-US")} items lose ${what}.`;
+}
+
+// The one question before a baseline is deleted. Deleting the contract one
+// takes the original contract sum from the BoQ as it is, so the question
+// names what that moves of the applications already sent out, valued
+// before anything is sent, or says that nothing of them moves.
+export function deleteBaselineText(b: Baseline, moved: IssuedChange | null): string {
+  if (!b.isContract) return `Delete the baseline “${b.name}” (${b.items} items)?`;
+  const figures = moved && moved.applications.length > 0 ? issuedQuestion(moved) : "No application already sent out moves.";
+  return `Delete the contract baseline “${b.name}” (${b.items} items)? The project then has no contract baseline, and its original contract sum is taken from the BoQ as it is. ${figures}`;
 }
