@@ -188,22 +188,28 @@ TEST_F(EngImportTest, AmountsThatMakeTheFeeAreKeptToTheCentInTheViewAndTheBill) 
     const char* rates;  // the engineering bill's items, rate_s in order
   };
   const std::vector<Case> cases = {
-      {"amounts adding up to the fee", "100000.55", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55",
-       "100000.55", "100000000,333333300,566672200"},
+      {"amounts adding up to the fee", "100000.55", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55", "100000.55",
+       "100000000,333333300,566672200"},
       {"amounts becoming the fee", "0", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55", "100000.55",
        "100000000,333333300,566672200"},
       {"amounts short of the fee go by their shares",
        "100000.55",
        {{"Stage", "Amount"}, {"Concept", "#10000"}, {"Design", "33,333.33"}, {"Tender", "#56667"}},
-       "9999.95,33333.28,56667.01=100000.24", "100000.55", "99999500,333332800,566670100"},
+       "9999.95,33333.28,56667.01=100000.24",
+       "100000.55",
+       "99999500,333332800,566670100"},
       {"a share of its own rules its stage",
        "100000.55",
        {{"Stage", "Share", "Amount"}, {"Concept", "#30", "#43333.33"}, {"Design", "", "#56667.22"}},
-       "30000.17,56667.22=86667.39", "100000.55", "300001700,566672200"},
+       "30000.17,56667.22=86667.39",
+       "100000.55",
+       "300001700,566672200"},
       {"amounts finer than cents go by their shares",
        "0",
        {{"Stage", "Amount"}, {"Concept", "#0.005"}, {"Design", "#2.995"}},
-       "0.01,2.99=3.00", "3.00", "100,29900"},
+       "0.01,2.99=3.00",
+       "3.00",
+       "100,29900"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
