@@ -235,7 +235,8 @@ TEST_F(EngImportTest, AKeptAmountGivesWayToAnEditedShareOrFee) {
   ASSERT_TRUE(is_ok(import(workbook(kUnevenAmounts))));
   auto amounts = [&] {
     std::string out;
-    for (const auto& s : view("2025-01-01")["stages"])
+    const Json v = view("2025-01-01");
+    for (const auto& s : v["stages"])
       out += (out.empty() ? "" : ",") + s["name"].get<std::string>() + "=" + s["amount"].get<std::string>();
     return out;
   };

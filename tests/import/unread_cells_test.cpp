@@ -279,6 +279,7 @@ class UnreadCellsTest : public SubcontractFixture {
     const int32_t item = add_item({.bill = bill, .ref = "1.1", .qty = "1", .description = std::string("Walls")});
     key = scalar("SELECT uuid FROM boq_items WHERE id = ?1", item);
     sc = add_subcontract({});
+    add_line(sc, {.qty = "100", .code = "L1"});  // the claim's line, so the claim has no finding of its own
     auto last = [this](const std::string& sql) { return [this, sql](const Envelope&) { return scalar(sql); }; };
     return {
         {"import_boq_preview",
@@ -436,7 +437,9 @@ TEST_F(UnreadCellsTest, AnUncalculatedBooksFiguresStandWithANoteNamingTheCells) 
     const Envelope e = i.run(file.string());
     ASSERT_TRUE(is_ok(e)) << message_of(e);
     EXPECT_EQ(i.figure(e), stored.at(i.command));
-    if (i.note) EXPECT_EQ(i.note(e), i.sheet + " cell " + i.cell + ": " + kKeptResultsNote + "\n");
+    if (i.note) {
+      EXPECT_EQ(i.note(e), i.sheet + " cell " + i.cell + ": " + kKeptResultsNote + "\n");
+    }
   }
 }
 
