@@ -20,7 +20,7 @@ namespace corvane {
 const std::vector<std::string_view>& embedded_migration_sql();
 
 // The schema version of a file every migration has been applied to.
-constexpr int64_t kSchemaVersion = 22;
+constexpr int64_t kSchemaVersion = 23;
 
 struct SchemaMigration {
   std::string_view sql;

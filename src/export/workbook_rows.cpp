@@ -27,6 +27,12 @@ SheetRows sheet_text_rows(const SheetData& sheet) {
     if (range.empty() || pos.first < range.first_row() || pos.second < range.first_col()) continue;
     rows[pos.first - range.first_row()].unread.push_back(pos.second - range.first_col());
   }
+  // A kept result is a value, so it lies inside the values' rectangle.
+  for (const CellPosition& pos : sheet.kept_results) {
+    if (range.empty() || pos.first < range.first_row() || pos.second < range.first_col()) continue;
+    const uint32_t r = pos.first - range.first_row();
+    if (r < rows.size()) rows[r].kept.push_back(pos.second - range.first_col());
+  }
   return rows;
 }
 

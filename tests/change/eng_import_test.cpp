@@ -1,6 +1,7 @@
 // Fee schedules read from generated workbooks: header aliases, stage and
 // deliverable rows, "Total" rows, shares from amounts, the fee set from the
-// total, claimed stages kept, and the refusals.
+// total, amounts that make the fee kept to the cent until a share or the fee
+// is edited, claimed stages kept, and the refusals.
 #include <string>
 #include <vector>
 
@@ -169,6 +170,99 @@ TEST_F(EngImportTest, AnImportReplacesTheStagesButKeepsClaimedOnes) {
   EXPECT_EQ(stages(), "Claimed:0[Kept*1;],New A:30,New B:70");
   EXPECT_EQ(count("SELECT COUNT(*) FROM eng_references"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM eng_stages WHERE deleted_at IS NOT NULL"), 3);
+}
+
+// A schedule of amounts that do not divide the fee evenly. Its shares are
+// 9.9999, 33.3331 and 56.6669, which against the fee give 9999.95,
+// 33333.28 and 56667.21.
+const std::vector<Row> kUnevenAmounts = {
+    {"Stage", "Amount"}, {"Concept", "#10000"}, {"Design", "33,333.33"}, {"Tender", "#56667.22"}};
+
+TEST_F(EngImportTest, AmountsThatMakeTheFeeAreKeptToTheCentInTheViewAndTheBill) {
+  struct Case {
+    const char* name;
+    const char* fee;
+    std::vector<Row> rows;
+    const char* amounts;  // the view's stage amounts, then its total
+    const char* fee_after;
+    const char* rates;  // the engineering bill's items, rate_s in order
+  };
+  const std::vector<Case> cases = {
+      {"amounts adding up to the fee", "100000.55", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55", "100000.55",
+       "100000000,333333300,566672200"},
+      {"amounts becoming the fee", "0", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55", "100000.55",
+       "100000000,333333300,566672200"},
+      {"amounts short of the fee go by their shares",
+       "100000.55",
+       {{"Stage", "Amount"}, {"Concept", "#10000"}, {"Design", "33,333.33"}, {"Tender", "#56667"}},
+       "9999.95,33333.28,56667.01=100000.24",
+       "100000.55",
+       "99999500,333332800,566670100"},
+      {"a share of its own rules its stage",
+       "100000.55",
+       {{"Stage", "Share", "Amount"}, {"Concept", "#30", "#43333.33"}, {"Design", "", "#56667.22"}},
+       "30000.17,56667.22=86667.39",
+       "100000.55",
+       "300001700,566672200"},
+      {"amounts finer than cents go by their shares",
+       "0",
+       {{"Stage", "Amount"}, {"Concept", "#0.005"}, {"Design", "#2.995"}},
+       "0.01,2.99=3.00",
+       "3.00",
+       "100,29900"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM eng_deliverables");
+    exec("DELETE FROM eng_stages");
+    set_settings(c.fee);
+    ASSERT_TRUE(is_ok(import(workbook(c.rows))));
+    const Json v = view("2025-01-01");
+    std::string amounts;
+    for (const auto& s : v["stages"]) amounts += (amounts.empty() ? "" : ",") + s["amount"].get<std::string>();
+    EXPECT_EQ(amounts + "=" + v["totalAmount"].get<std::string>(), c.amounts);
+    EXPECT_EQ(v["fee"], c.fee_after);
+    auto built = call("build_eng_bill", {{"projectId", project}, {"version", version()}});
+    ASSERT_TRUE(is_ok(built)) << message_of(built);
+    EXPECT_EQ(scalar("SELECT group_concat(rate_s) FROM (SELECT rate_s FROM boq_items WHERE basis = 'eng' AND "
+                     "deleted_at IS NULL ORDER BY sort, id)"),
+              c.rates);
+  }
+}
+
+TEST_F(EngImportTest, AKeptAmountGivesWayToAnEditedShareOrFee) {
+  set_settings("100000.55");
+  ASSERT_TRUE(is_ok(import(workbook(kUnevenAmounts))));
+  auto amounts = [&] {
+    std::string out;
+    const Json v = view("2025-01-01");
+    for (const auto& s : v["stages"])
+      out += (out.empty() ? "" : ",") + s["name"].get<std::string>() + "=" + s["amount"].get<std::string>();
+    return out;
+  };
+  auto stage_id = [&](const char* name) {
+    return std::stoi(scalar("SELECT id FROM eng_stages WHERE name = ?1 AND deleted_at IS NULL", name));
+  };
+  auto settings = [&](const char* fee, const char* sub) {
+    return call("save_eng_settings",
+                {{"projectId", project}, {"version", version()}, {"fee", fee}, {"subPct", sub}, {"apprPct", "100"}});
+  };
+  // A rename, and settings that keep the fee, keep the amounts.
+  ASSERT_TRUE(is_ok(save_stage(stage_json(stage_id("Concept"), "Concept design", "9.9999"))));
+  ASSERT_TRUE(is_ok(settings("100,000.55", "40")));
+  EXPECT_EQ(amounts(), "Concept design=10000.00,Design=33333.33,Tender=56667.22");
+  // A new share is split from the fee again; the others keep theirs.
+  ASSERT_TRUE(is_ok(save_stage(stage_json(stage_id("Design"), "Design", "33.3332"))));
+  EXPECT_EQ(amounts(), "Concept design=10000.00,Design=33333.38,Tender=56667.22");
+  // A claimed stage kept by the next import at share 0 earns nothing more.
+  const int32_t item = add_item({.bill = add_named_bill("ENG", "eng"), .ref = "ENG.03", .qty = "1", .rate = "1"});
+  exec("UPDATE eng_stages SET boq_item_id = " + std::to_string(item) + " WHERE name = 'Tender'");
+  set_qty(add_period({.no = 1}), item, "1", "0");
+  ASSERT_TRUE(is_ok(import(workbook({{"Stage", "Amount"}, {"Survey", "#43333.33"}, {"Works", "#56667.22"}}))));
+  EXPECT_EQ(amounts(), "Survey=43333.33,Works=56667.22,Tender=0.00");
+  // A new fee is split by the shares.
+  ASSERT_TRUE(is_ok(settings("200000", "40")));
+  EXPECT_EQ(amounts(), "Survey=86666.20,Works=113333.80,Tender=0.00");
 }
 
 TEST_F(EngImportTest, RefusalsWriteNothing) {

@@ -177,6 +177,32 @@ TEST_F(DocumentsJob, AGrandSummaryIsTheDocumentsFigureForEachBill) {
                 "warn 2 Bill 2 Facade: The bill total 1000.00 differs from the amounts in the document (1500.00)."}));
 }
 
+// A BoQ left uncalculated on purpose: its author's 4 is the item's quantity
+// (its formula gives 10), and the stored report names the cell.
+TEST_F(DocumentsJob, AnUncalculatedBoqKeepsItsAuthorsFiguresAndTheReportNamesTheCells) {
+  const std::string book = dir.path / "kept.xlsx";
+  testing::write_zip(book,
+                     testing::xlsx_members({{"Bill 1",
+                                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Description</t></is></c>"
+                                             "<c r=\"B1\" t=\"inlineStr\"><is><t>Unit</t></is></c>"
+                                             "<c r=\"C1\" t=\"inlineStr\"><is><t>Qty</t></is></c></row>"
+                                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Walls</t></is></c>"
+                                             "<c r=\"B2\" t=\"inlineStr\"><is><t>m2</t></is></c>"
+                                             "<c r=\"C2\"><f>2*5</f><v>4</v></c></row>"}}));
+  JsonIn in = input();
+  in["boq"] = book;
+  EXPECT_EQ(last(in), testing::kDone);
+  const int32_t project = project_of("DOC-1");
+  EXPECT_EQ(scalar("SELECT group_concat(qty_s) FROM boq_items WHERE project_id = ?1", project), "40000");
+  const Json report = Json::parse(latest(project)["json"].get<std::string>());
+  std::vector<std::string> findings;
+  for (const auto& f : report["findings"])
+    findings.push_back(f["area"].get<std::string>() + ": " + f["text"].get<std::string>());
+  EXPECT_EQ(findings, std::vector<std::string>{
+                          "Bill 1 cell C2: Stored results differ from their formulas as computed here; the workbook "
+                          "does not ask to be calculated, so the stored figures are read as its author's."});
+}
+
 TEST_F(DocumentsJob, StoresAReportWithItsMembersSortedWhenNothingIsRecognised) {
   JsonIn in = input();
   in["contract"] = contract_pdf({"General conditions apply."});

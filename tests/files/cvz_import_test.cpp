@@ -410,6 +410,33 @@ TEST_F(CvzImport, CertificatesKeepTheirFiguresThroughAFileOldOrNew) {
   }
 }
 
+// A stage keeps the amount its fee schedule gave it through a project file;
+// a file written before stages kept amounts brings them without one.
+TEST_F(CvzImport, StagesKeepTheirScheduleAmountsThroughAFileOldOrNew) {
+  const std::string now = now_timestamp();
+  insert(
+      "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, amount_c, sort, created_at, updated_at) "
+      "VALUES (?1, ?2, 'Concept', 99999, 1000000, 0, ?3, ?3), (?4, ?2, 'Design', 900001, NULL, 1, ?3, ?3)",
+      new_ulid(), project, now, new_ulid());
+  CvzSnapshot snap = snapshot();
+  const auto current = import_file(save(snap, "now.cvz"), "E-2");
+  TableData& stages = snap.tables.at("eng_stages");
+  const auto column = std::find(stages.columns.begin(), stages.columns.end(), "amount_c");
+  ASSERT_NE(column, stages.columns.end());
+  const auto at = column - stages.columns.begin();
+  stages.columns.erase(column);
+  for (auto& row : stages.rows) row.erase(row.begin() + at);
+  const auto older = import_file(save(snap, "old.cvz"), "E-3");
+  for (const auto& [r, want] : {std::pair{current, "Concept=99999/1000000,Design=900001/-"},
+                                std::pair{older, "Concept=99999/-,Design=900001/-"}}) {
+    ASSERT_TRUE(is_ok(r)) << message_of(r);
+    EXPECT_EQ(scalar("SELECT group_concat(name || '=' || share_pct_s || '/' || IFNULL(amount_c, '-')) FROM "
+                     "(SELECT * FROM eng_stages WHERE project_id = ?1 ORDER BY sort)",
+                     r.value["projectId"].get<int32_t>()),
+              want);
+  }
+}
+
 // A certificate whose own records contradict it is no document, and an
 // application stands on every one before it. No. 1 is paid (15.00, its
 // amount due), No. 2 submitted. An application the file marks paid without

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
+#include "import/unread_cells.h"
 #include "import/workbook_reader.h"
 #include "support/spreadsheet_fixtures.h"
 #include "support/subcontract_fixture.h"
@@ -27,7 +29,9 @@ constexpr const char* kFigure = "=10";
 
 enum class Format { Xlsx, Ods, Xls, Xlsb };
 // What the file holds where the formula's result belongs.
-enum class Held { Result, NoValue, EmptyValue, StandIn, EmptyText, TextThatNeverFollows };
+// Differs: 4 stored where the formula gives 10, in a book that asks for no
+// calculation (its author's, left uncalculated on purpose).
+enum class Held { Result, NoValue, EmptyValue, StandIn, EmptyText, TextThatNeverFollows, Differs };
 // What the file says of its results, as its writer marks it.
 enum class Mark {
   Calculated,  // a calculating program's file (an .xls RECALCID naming its engine, an .ods generator)
@@ -116,6 +120,7 @@ std::string xlsx_formula(const FileForm& f) {
 std::string xlsx_cell(const std::string& ref, const std::string& text, const FileForm& f) {
   if (text != kFigure) return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
   const char* value = f.held == Held::Result       ? "<v>10</v>"
+                      : f.held == Held::Differs    ? "<v>4</v>"
                       : f.held == Held::StandIn    ? "<v>0</v>"
                       : f.held == Held::EmptyValue ? "<v></v>"
                                                    : "";
@@ -252,12 +257,8 @@ void write_sheet(const std::filesystem::path& file, const FileForm& f, const std
   }
 }
 
-class UnreadCellsTest : public SubcontractFixture {};
-
-TEST_F(UnreadCellsTest, EveryImportTakesTheAuthorsFigureOrRefusesTheCell) {
-  const int32_t item = add_item({.bill = bill, .ref = "1.1", .qty = "1", .description = std::string("Walls")});
-  const std::string key = scalar("SELECT uuid FROM boq_items WHERE id = ?1", item);
-  const int32_t sc = add_subcontract({});
+class UnreadCellsTest : public SubcontractFixture {
+ protected:
   struct Import {
     const char* command;
     std::string sheet;
@@ -267,94 +268,128 @@ TEST_F(UnreadCellsTest, EveryImportTakesTheAuthorsFigureOrRefusesTheCell) {
     std::string state;  // what the import stores, as one text
     std::function<std::string(const Envelope&)> figure;
     std::string author;  // the figure as stored from a file holding the result
+    // What the answer says of the cells whose stored figures were kept
+    // against their formulas, as "{place}: {text}" lines; none where the
+    // answer has no words for the user.
+    std::function<std::string(const Envelope&)> note = nullptr;
   };
-  auto last = [&](const std::string& sql) { return [this, sql](const Envelope&) { return scalar(sql); }; };
-  const std::vector<Import> imports = {
-      {"import_boq_preview",
-       "Bill 1",
-       {{"Item", "Description", "Unit", "Qty", "Rate"}, {"9.1", "Doors", "nr", kFigure, "3"}},
-       "D2",
-       [&](const std::string& path) {
-         const Envelope preview = call("preview_boq_import", {{"path", path}});
-         if (!is_ok(preview)) return preview;
-         return call("import_boq_preview",
-                     {{"projectId", project}, {"version", version()}, {"preview", preview.value}});
-       },
-       "SELECT COUNT(*) || '|' || IFNULL(group_concat(qty_s), '') FROM boq_items",
-       last("SELECT qty_s FROM boq_items WHERE ref = '9.1' ORDER BY id DESC LIMIT 1"),
-       "100000"},
-      {"import_boq_updates",
-       "Bill 1",
-       {{"Corvane item key", "Item", "Description", "Qty"}, {key, "1.1", "Walls", kFigure}},
-       "D2",
-       [&](const std::string& path) {
-         return call("import_boq_updates", {{"projectId", project}, {"version", version()}, {"path", path}});
-       },
-       "SELECT IFNULL(group_concat(qty_s), '') FROM boq_items WHERE ref = '1.1'",
-       last("SELECT qty_s FROM boq_items WHERE ref = '1.1'"),
-       "100000"},
-      {"import_takeover",
-       "Cost report",
-       {{"Date", "Description", "Amount"}, {"2026-01-15", "Site labour", kFigure}},
-       "C2",
-       [&](const std::string& path) {
-         return call("import_takeover", {{"projectId", project}, {"path", path}});
-       },
-       "SELECT COUNT(*) || '|' || IFNULL(group_concat(actual_c), '') FROM expenses",
-       last("SELECT actual_c FROM expenses ORDER BY id DESC LIMIT 1"),
-       "1000"},
-      {"import_rate_library",
-       "Prices",
-       {{"Description", "Rate"}, {"Wall", kFigure}},
-       "B2",
-       [&](const std::string& path) {
-         return call("import_rate_library", {{"path", path}});
-       },
-       "SELECT COUNT(*) || '|' || IFNULL(group_concat(rate_s), '') FROM rate_library",
-       last("SELECT rate_s FROM rate_library ORDER BY id DESC LIMIT 1"),
-       "100000"},
-      {"verify_sc_application",
-       "Application",
-       {{"Ref", "Qty"}, {"L1", kFigure}},
-       "B2",
-       [&](const std::string& path) {
-         return call("verify_sc_application", {{"subcontractId", sc}, {"path", path}});
-       },
-       "SELECT COUNT(*) FROM subcontract_lines",
-       [](const Envelope& e) { return e.value["lines"][0]["claimedQty"].get<std::string>(); },
-       "10"},
-      {"import_fee_schedule",
-       "Fees",
-       {{"Stage", "Share"}, {"Design", kFigure}},
-       "B2",
-       [&](const std::string& path) {
-         return call("import_fee_schedule", {{"projectId", project}, {"version", version()}, {"path", path}});
-       },
-       "SELECT IFNULL(group_concat(name || '=' || share_pct_s), '') FROM eng_stages WHERE deleted_at IS NULL",
-       last("SELECT share_pct_s FROM eng_stages WHERE deleted_at IS NULL ORDER BY id DESC LIMIT 1"),
-       "100000"},
-      {"import_irs",
-       "Register",
-       {{"IR no", "Qty", "Status"}, {"IR-1", kFigure, "approved"}},
-       "B2",
-       [&](const std::string& path) {
-         return call("import_irs", {{"projectId", project}, {"version", version()}, {"path", path}});
-       },
-       "SELECT COUNT(*) || '|' || IFNULL(group_concat(qty_s), '') FROM inspection_requests",
-       last("SELECT qty_s FROM inspection_requests WHERE no = 'IR-1'"),
-       "100000"},
-      {"upload_dashboard_inputs",
-       "Early warnings",
-       {{"Title", "Potential cost"}, {"Late design", kFigure}},
-       "B2",
-       [&](const std::string& path) {
-         return call("upload_dashboard_inputs",
-                     {{"projectId", project}, {"version", version()}, {"path", path}, {"apply", true}});
-       },
-       "SELECT COUNT(*) || '|' || IFNULL(group_concat(potential_cost_c), '') FROM dash_early_warnings",
-       last("SELECT potential_cost_c FROM dash_early_warnings ORDER BY id DESC LIMIT 1"),
-       "1000"},
-  };
+
+  // Every import through the dispatcher, each with its small sheet.
+  std::vector<Import> imports() {
+    const int32_t item = add_item({.bill = bill, .ref = "1.1", .qty = "1", .description = std::string("Walls")});
+    key = scalar("SELECT uuid FROM boq_items WHERE id = ?1", item);
+    sc = add_subcontract({});
+    add_line(sc, {.qty = "100", .code = "L1"});  // the claim's line, so the claim has no finding of its own
+    auto last = [this](const std::string& sql) { return [this, sql](const Envelope&) { return scalar(sql); }; };
+    return {
+        {"import_boq_preview",
+         "Bill 1",
+         {{"Item", "Description", "Unit", "Qty", "Rate"}, {"9.1", "Doors", "nr", kFigure, "3"}},
+         "D2",
+         [&](const std::string& path) {
+           const Envelope preview = call("preview_boq_import", {{"path", path}});
+           if (!is_ok(preview)) return preview;
+           preview_answer = preview.value;
+           return call("import_boq_preview",
+                       {{"projectId", project}, {"version", version()}, {"preview", preview.value}});
+         },
+         "SELECT COUNT(*) || '|' || IFNULL(group_concat(qty_s), '') FROM boq_items",
+         last("SELECT qty_s FROM boq_items WHERE ref = '9.1' ORDER BY id DESC LIMIT 1"),
+         "100000",
+         [this](const Envelope&) { return finding_lines(preview_answer["findings"]); }},
+        {"import_boq_updates",
+         "Bill 1",
+         {{"Corvane item key", "Item", "Description", "Qty"}, {key, "1.1", "Walls", kFigure}},
+         "D2",
+         [&](const std::string& path) {
+           return call("import_boq_updates", {{"projectId", project}, {"version", version()}, {"path", path}});
+         },
+         "SELECT IFNULL(group_concat(qty_s), '') FROM boq_items WHERE ref = '1.1'",
+         last("SELECT qty_s FROM boq_items WHERE ref = '1.1'"),
+         "100000"},
+        {"import_takeover",
+         "Cost report",
+         {{"Date", "Description", "Amount"}, {"2026-01-15", "Site labour", kFigure}},
+         "C2",
+         [&](const std::string& path) {
+           return call("import_takeover", {{"projectId", project}, {"path", path}});
+         },
+         "SELECT COUNT(*) || '|' || IFNULL(group_concat(actual_c), '') FROM expenses",
+         last("SELECT actual_c FROM expenses ORDER BY id DESC LIMIT 1"),
+         "1000",
+         [](const Envelope& e) { return finding_lines(e.value["findings"]); }},
+        {"import_rate_library",
+         "Prices",
+         {{"Description", "Rate"}, {"Wall", kFigure}},
+         "B2",
+         [&](const std::string& path) {
+           return call("import_rate_library", {{"path", path}});
+         },
+         "SELECT COUNT(*) || '|' || IFNULL(group_concat(rate_s), '') FROM rate_library",
+         last("SELECT rate_s FROM rate_library ORDER BY id DESC LIMIT 1"),
+         "100000"},
+        {"verify_sc_application",
+         "Application",
+         {{"Ref", "Qty"}, {"L1", kFigure}},
+         "B2",
+         [&](const std::string& path) {
+           return call("verify_sc_application", {{"subcontractId", sc}, {"path", path}});
+         },
+         "SELECT COUNT(*) FROM subcontract_lines",
+         [](const Envelope& e) { return e.value["lines"][0]["claimedQty"].get<std::string>(); },
+         "10",
+         [](const Envelope& e) {
+           std::string out;
+           for (const auto& f : e.value["lines"][0]["findings"]) out += f.get<std::string>() + "\n";
+           return out;
+         }},
+        {"import_fee_schedule",
+         "Fees",
+         {{"Stage", "Share"}, {"Design", kFigure}},
+         "B2",
+         [&](const std::string& path) {
+           return call("import_fee_schedule", {{"projectId", project}, {"version", version()}, {"path", path}});
+         },
+         "SELECT IFNULL(group_concat(name || '=' || share_pct_s), '') FROM eng_stages WHERE deleted_at IS NULL",
+         last("SELECT share_pct_s FROM eng_stages WHERE deleted_at IS NULL ORDER BY id DESC LIMIT 1"),
+         "100000"},
+        {"import_irs",
+         "Register",
+         {{"IR no", "Qty", "Status"}, {"IR-1", kFigure, "approved"}},
+         "B2",
+         [&](const std::string& path) {
+           return call("import_irs", {{"projectId", project}, {"version", version()}, {"path", path}});
+         },
+         "SELECT COUNT(*) || '|' || IFNULL(group_concat(qty_s), '') FROM inspection_requests",
+         last("SELECT qty_s FROM inspection_requests WHERE no = 'IR-1'"),
+         "100000"},
+        {"upload_dashboard_inputs",
+         "Early warnings",
+         {{"Title", "Potential cost"}, {"Late design", kFigure}},
+         "B2",
+         [&](const std::string& path) {
+           return call("upload_dashboard_inputs",
+                       {{"projectId", project}, {"version", version()}, {"path", path}, {"apply", true}});
+         },
+         "SELECT COUNT(*) || '|' || IFNULL(group_concat(potential_cost_c), '') FROM dash_early_warnings",
+         last("SELECT potential_cost_c FROM dash_early_warnings ORDER BY id DESC LIMIT 1"),
+         "1000"},
+    };
+  }
+
+  static std::string finding_lines(const Json& findings) {
+    std::string out;
+    for (const auto& f : findings) out += f["area"].get<std::string>() + ": " + f["text"].get<std::string>() + "\n";
+    return out;
+  }
+
+  std::string key;
+  int32_t sc = 0;
+  Json preview_answer;
+};
+
+TEST_F(UnreadCellsTest, EveryImportTakesTheAuthorsFigureOrRefusesTheCell) {
+  const std::vector<Import> imports = this->imports();
   ScratchDir dir;
   int n = 0;
   for (const Import& i : imports) {
@@ -378,6 +413,32 @@ TEST_F(UnreadCellsTest, EveryImportTakesTheAuthorsFigureOrRefusesTheCell) {
                                    ": Formula without a stored result, so its value cannot be read. Open the workbook "
                                    "in a spreadsheet program and save it, so the results are stored.");
       EXPECT_EQ(scalar(i.state), before);
+    }
+  }
+}
+
+// A book left uncalculated on purpose: the formula gives 10, its author's
+// figure 4 stands in every import, and every import whose answer speaks to
+// the user names the cell. The others (a count, a summary of figures) have
+// no words to carry it.
+TEST_F(UnreadCellsTest, AnUncalculatedBooksFiguresStandWithANoteNamingTheCells) {
+  const FileForm uncalculated = {"a stored 4 against 2*5", Format::Xlsx,    Held::Differs,
+                                 Mark::Calculated,         Fig::Computable, true};
+  const std::map<std::string, std::string> stored = {
+      {"import_boq_preview", "40000"},  {"import_boq_updates", "40000"},    {"import_takeover", "400"},
+      {"import_rate_library", "40000"}, {"verify_sc_application", "4"},     {"import_fee_schedule", "40000"},
+      {"import_irs", "40000"},          {"upload_dashboard_inputs", "400"},
+  };
+  ScratchDir dir;
+  for (const Import& i : imports()) {
+    SCOPED_TRACE(i.command);
+    const auto file = dir / (std::string(i.command) + ".xlsx");
+    write_sheet(file, uncalculated, i.sheet, i.rows);
+    const Envelope e = i.run(file.string());
+    ASSERT_TRUE(is_ok(e)) << message_of(e);
+    EXPECT_EQ(i.figure(e), stored.at(i.command));
+    if (i.note) {
+      EXPECT_EQ(i.note(e), i.sheet + " cell " + i.cell + ": " + kKeptResultsNote + "\n");
     }
   }
 }

@@ -670,6 +670,11 @@ TEST_F(TakeoverTest, AnAmountThatIsNoNumberIsRefusedNotStoredAsZero) {
   EXPECT_EQ(counts(summary), "1/0/0/0/0");
   // The sheets in the order they are read.
   std::stable_partition(expected.begin(), expected.end(), [](const std::string& f) { return f.starts_with("IPC"); });
+  // C1/0 over the heading computes #VALUE!, not the #DIV/0! stored: the
+  // stored error is the author's, and its cell is named first.
+  expected.insert(expected.begin(),
+                  "IPC valuations cell D3: Stored results differ from their formulas as computed here; the workbook "
+                  "does not ask to be calculated, so the stored figures are read as its author's.");
   EXPECT_EQ(findings(summary), expected);
   const Json periods = listed("list_periods")["periods"];
   ASSERT_EQ(periods.size(), 1u);

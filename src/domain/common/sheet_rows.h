@@ -26,6 +26,10 @@ struct SheetRow {
   // an import that reads a flag as empty text tells them by this.
   std::vector<uint32_t> flags = {};
   uint32_t first_col = 0;  // the sheet column (from 0) that column 0 stands for
+  // The columns of the formulas whose stored results differ from the
+  // formulas as computed, in a workbook that does not ask to be calculated:
+  // the cells hold their author's figures, which an import notes.
+  std::vector<uint32_t> kept = {};
 
   // The text in a column; empty when the cell is absent.
   const std::string& at(size_t col) const {
@@ -35,6 +39,7 @@ struct SheetRow {
   }
   bool unread_at(size_t col) const { return std::binary_search(unread.begin(), unread.end(), col); }
   bool flag_at(size_t col) const { return std::binary_search(flags.begin(), flags.end(), col); }
+  bool kept_at(size_t col) const { return std::binary_search(kept.begin(), kept.end(), col); }
 };
 
 using SheetRows = std::vector<SheetRow>;

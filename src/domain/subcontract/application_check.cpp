@@ -122,6 +122,7 @@ VerifyLine check_one(const ClaimedLine& claim, const ScLine* line, const Applica
     excess = std::max(excess, finding_qty_excess(f));
     out.findings.push_back(finding_text(f));
   }
+  for (const std::string& note : claim.notes) out.findings.push_back(note);
   const Decimal claimed = (claim.qty * claim.rate.value_or(agreed_rate)).round_half_away(2);
   const Decimal verified = line ? ((claim.qty - excess) * agreed_rate).round_half_away(2) : Decimal();
   // What the line puts at risk is what verifying takes off its claim, so
@@ -134,7 +135,7 @@ VerifyLine check_one(const ClaimedLine& claim, const ScLine* line, const Applica
   totals.claimed += claimed;
   totals.verified += verified;
   totals.at_risk += at_risk;
-  totals.findings += static_cast<int32_t>(findings.size());
+  totals.findings += static_cast<int32_t>(findings.size() + claim.notes.size());
   return out;
 }
 

@@ -28,6 +28,9 @@ struct ClaimedLine {
   Decimal qty;
   std::optional<Decimal> rate;
   size_t row = 0;  // index in the sheet's rows
+  // What the reader says of the line's cells (stored figures read as their
+  // author's against their formulas); each is one of the line's findings.
+  std::vector<std::string> notes = {};
 };
 
 // Column positions of the header row, counted from the sheet's first column.

@@ -1,5 +1,6 @@
 #include "repo/change/eng_import.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -96,7 +97,7 @@ Status retire_stages(Connection& conn, int32_t project_id, const std::string& no
       CVZ_TRY_ASSIGN(claimed, item_claimed_in_application(conn, *item));
     }
     if (claimed) {
-      CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET share_pct_s = 0 WHERE id = ?1", id));
+      CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET share_pct_s = 0, amount_c = NULL WHERE id = ?1", id));
     } else {
       CVZ_TRY_STATUS(mark_deleted(conn, DeletedTable::EngStages, id, now));
     }
@@ -105,12 +106,12 @@ Status retire_stages(Connection& conn, int32_t project_id, const std::string& no
 }
 
 Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage& entry, const Decimal& share,
-                    int64_t sort, const std::string& now) {
+                    std::optional<int64_t> amount_c, int64_t sort, const std::string& now) {
   CVZ_TRY_ASSIGN(const int64_t share_s, scale_quantity_or_error(share, "Share"));
-  CVZ_TRY_STATUS(
-      conn.execute("INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, sort, created_at, updated_at) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",
-                   new_ulid(), project_id, entry.name, share_s, sort, now));
+  CVZ_TRY_STATUS(conn.execute(
+      "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, amount_c, sort, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
+      new_ulid(), project_id, entry.name, share_s, amount_c, sort, now));
   const auto stage_id = static_cast<int32_t>(conn.last_insert_rowid());
   int64_t position = 0;
   for (const auto& d : entry.deliverables) {
@@ -121,6 +122,16 @@ Status insert_stage(Connection& conn, int32_t project_id, const FeeScheduleStage
                      new_ulid(), stage_id, d.name, weight_s, position++, now));
   }
   return {};
+}
+
+// Whether the stages priced by their amounts keep them as the schedule
+// gives them: a share rounded to four places, times the fee, can miss an
+// amount by cents. Only when the amounts add up to the fee, or become it,
+// and each is whole cents, so the kept amounts total the fee exactly.
+bool keeps_amounts(const std::vector<FeeScheduleStage>& schedule, const Decimal& fee, const Decimal& total) {
+  if (fee > Decimal(0) ? total != fee : !(fee.is_zero() && total > Decimal(0))) return false;
+  return std::all_of(schedule.begin(), schedule.end(),
+                     [](const FeeScheduleStage& e) { return e.amount == e.amount.round_half_away(2); });
 }
 
 }  // namespace
@@ -182,13 +193,18 @@ Result<int32_t> import_fee_schedule(Connection& conn, const Session& s, int32_t 
       CVZ_TRY_ASSIGN(const int64_t fee_c, scale_money_or_error(total, "Fee"));
       CVZ_TRY_STATUS(conn.execute("UPDATE eng_settings SET fee_c = ?2 WHERE project_id = ?1", project_id, fee_c));
     }
+    const bool keep = keeps_amounts(schedule, settings.fee, total);
     int64_t sort = 100;
     for (const auto& entry : schedule) {
       Decimal share = entry.share;
+      std::optional<int64_t> amount_c;
       if (share.is_zero()) {
         share = basis > Decimal(0) ? (entry.amount / basis * Decimal(100)).round_half_away(4) : Decimal();
+        if (keep) {
+          CVZ_TRY_ASSIGN(amount_c, scale_money_or_error(entry.amount, "Amount"));
+        }
       }
-      CVZ_TRY_STATUS(insert_stage(conn, project_id, entry, share, sort++, now));
+      CVZ_TRY_STATUS(insert_stage(conn, project_id, entry, share, amount_c, sort++, now));
     }
     CVZ_TRY_STATUS(conn.execute("INSERT INTO eng_references (project_id, file, imported_at) VALUES (?1, ?2, ?3)",
                                 project_id, path, now));

@@ -54,6 +54,12 @@ Status save_eng_settings(Connection& conn, const Session& s, int32_t project_id,
   CVZ_TRY_ASSIGN(const int64_t appr_s, parse_percent(in.appr_pct, "Earned on approval"));
   auto written = with_project_write(conn, project_id, version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(conn.execute("INSERT OR IGNORE INTO eng_settings (project_id) VALUES (?1)", project_id));
+    // A schedule's stage amounts added up to the fee they were kept with; a
+    // new fee is split by the shares again.
+    CVZ_TRY_STATUS(
+        conn.execute("UPDATE eng_stages SET amount_c = NULL WHERE project_id = ?1 AND amount_c IS NOT NULL "
+                     "AND ?2 <> (SELECT fee_c FROM eng_settings WHERE project_id = ?1)",
+                     project_id, fee_c));
     CVZ_TRY_STATUS(
         conn.execute("UPDATE eng_settings SET fee_c = ?2, earn_on_submission_pct_s = ?3, earn_on_approval_pct_s = ?4 "
                      "WHERE project_id = ?1",
@@ -99,8 +105,12 @@ Result<int32_t> save_stage(Connection& conn, const Session& s, int32_t project_i
     if (stage.id) {
       CVZ_TRY_ASSIGN(const int32_t owner, project_of_record(conn, RecordTable::EngStages, *stage.id));
       if (owner != project_id) return CommandError::not_found("Stage not found.");
-      CVZ_TRY_STATUS(conn.execute("UPDATE eng_stages SET name = ?2, share_pct_s = ?3, updated_at = ?4 WHERE id = ?1",
-                                  *stage.id, name, share_s, now));
+      // A changed share rules the stage's amount again; a rename keeps the
+      // amount its schedule gave it.
+      CVZ_TRY_STATUS(
+          conn.execute("UPDATE eng_stages SET name = ?2, share_pct_s = ?3, amount_c = CASE WHEN share_pct_s "
+                       "= ?3 THEN amount_c END, updated_at = ?4 WHERE id = ?1",
+                       *stage.id, name, share_s, now));
       return *stage.id;
     }
     // Deleted stages count, so positions are never reused.

@@ -101,7 +101,7 @@ Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t projec
   view.bill_id = settings.bill_id;
   view.cutoff = cut.to_string();
 
-  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, share_pct_s, boq_item_id FROM eng_stages "
+  CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, share_pct_s, boq_item_id, amount_c FROM eng_stages "
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
                                           project_id));
   Decimal total_share, total_amount, total_earned;
@@ -113,7 +113,8 @@ Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t projec
     stage.name = st.text(1);
     const Decimal share = quantity_from_scaled(st.int64(2));
     CVZ_TRY_ASSIGN(stage.boq_item_id, st.checked_opt_int32(3));
-    const Decimal amount = stage_amount(settings.fee, share);
+    // The amount a fee schedule gave the stage, where it kept one.
+    const Decimal amount = st.is_null(4) ? stage_amount(settings.fee, share) : money_from_cents(st.int64(4));
     std::vector<WeightedEarning> weighted;
     CVZ_TRY_ASSIGN(stage.deliverables, load_deliverables(conn, *stage.id, earnings, weighted));
     const Decimal progress = stage_progress(weighted);

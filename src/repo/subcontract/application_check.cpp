@@ -26,12 +26,16 @@ Result<std::vector<ClaimedLine>> read_sc_application(const std::string& path) {
   // A claim read from a stand-in would be verified as a claim of 0.
   UnreadCells unread;
   const ApplicationColumns& cols = header->columns;
-  for (const ClaimedLine& claim : claims) {
+  for (ClaimedLine& claim : claims) {
     const SheetRow& row = table.rows[claim.row];
+    UnreadCells kept;  // not unread: the cells the line's figures were taken from as stored
     for (const std::optional<size_t> col :
          {std::optional<size_t>(cols.reference), std::optional<size_t>(cols.qty), cols.description, cols.rate}) {
-      if (col) unread.check(table.sheet, row, *col);
+      if (!col) continue;
+      unread.check(table.sheet, row, *col);
+      if (row.kept_at(*col)) kept.add(table.sheet, {row.number - 1, row.first_col + static_cast<uint32_t>(*col)});
     }
+    if (!kept.empty()) claim.notes.push_back(kept.places() + ": " + kKeptResultsNote);
   }
   if (auto refused = unread.refusal()) return *refused;
   return claims;

@@ -227,6 +227,11 @@ Result<TakeoverRows> read_takeover_sheet(const std::filesystem::path& path, cons
       return spent.refusal();
   }
   if (auto refused = unvalued.refusal()) return *refused;
+  if (!data->kept_results.empty()) {
+    UnreadCells kept;  // not unread: the places of the figures taken as stored
+    for (const CellPosition& pos : data->kept_results) kept.add(names[index], pos);
+    if (!finding({FindingSeverity::Warn, kept.places(), kKeptResultsNote, kKeptResultsFix})) return spent.refusal();
+  }
   if (range.empty()) return TakeoverRows{};
 
   TakeoverRows out;
