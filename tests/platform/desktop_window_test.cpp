@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // changing. Each gives up at a deadline of two minutes on the clock, not
 // after a count of tries: a busy machine is slow, not stuck, so only a real
 // failure waits that long.
-const std::string kWaits = R"(#!/bin/sh
+const std::string kWaits = R"sh(#!/bin/sh
 deadline() { echo $(($(date +%s) + 120)); }
 poll() {
   end=$(deadline)
@@ -51,10 +51,10 @@ settle() {
   done
   return 1
 }
-)";
+)sh";
 
 // Both window scripts start the program and wait for its window.
-const std::string kStart = kWaits + R"("$1" >"$HOME/corvane.out" 2>&1 &
+const std::string kStart = kWaits + R"sh("$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 win=""
 find_window() {
@@ -62,27 +62,27 @@ find_window() {
   [ -n "$win" ]
 }
 if ! poll find_window; then echo "no window"; kill -KILL $pid; exit 3; fi
-)";
+)sh";
 
 // Runs under xvfb-run: start the program, wait for its window, wait until
 // the page has painted and stopped changing, photograph the screen (unless
 // no file is named for it), then ask the program to end and report how it
 // ended.
-const std::string kScript = kStart + R"(shot="$2"; geometry="$3"
+const std::string kScript = kStart + R"sh(shot="$2"; geometry="$3"
 xdotool getwindowgeometry "$win" >"$geometry"
 xprop -id "$win" -notype 32c _NET_WM_ICON >"$geometry.icon"
 [ -n "$shot" ] && settle "$shot"
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 // The same start, ended by a hang-up, as when the terminal it was started
 // from closes.
-const std::string kHangUpScript = kStart + R"(kill -HUP $pid
+const std::string kHangUpScript = kStart + R"sh(kill -HUP $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 // The native file dialog driven by keyboard: on the workspace screen of a
 // fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
@@ -93,7 +93,7 @@ echo "exit=$?"
 // make the workspace at the default path. The page is photographed with
 // "Browse…" focused before the dialog opens, so that the chosen file's name
 // is what the page shows differently once the dialog has answered.
-const std::string kDialogScript = kStart + R"(target="$2"
+const std::string kDialogScript = kStart + R"sh(target="$2"
 screen="$HOME/screen.miff"
 dialog() {
   dlg=$(xdotool search --onlyvisible --name '^New workspace file$' 2>/dev/null | head -n 1)
@@ -128,14 +128,14 @@ fi
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 // Not isolated, so the single-instance guard is in force. Two launches hand
 // a file each over while the window is still starting: the guard listens
 // before anything else is built. Each launch ends once its file is taken,
 // which the running program logs; then a server launched beside the window
 // is told where Corvane runs.
-const std::string kHandOverScript = kWaits + R"("$1" >"$HOME/corvane.out" 2>&1 &
+const std::string kHandOverScript = kWaits + R"sh("$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 poll '[ -S "$XDG_RUNTIME_DIR/corvane/instance.sock" ]' || echo "no listener"
 (cd "$HOME/files" && "$1" a.cvz >"$HOME/a.out" 2>&1; echo "a=$?") &
@@ -151,7 +151,7 @@ echo "serve=$?"
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
