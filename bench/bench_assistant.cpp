@@ -156,4 +156,4 @@ BENCHMARK(BM_DashboardOf20000Items)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

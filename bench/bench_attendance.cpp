@@ -92,4 +92,4 @@ BENCHMARK(BM_SetAttendanceMonth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -195,4 +195,4 @@ BENCHMARK(BM_FindingsWorkbookOf5000Findings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

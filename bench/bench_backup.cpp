@@ -228,4 +228,4 @@ BENCHMARK(BM_AddDemoProjects)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

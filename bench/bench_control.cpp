@@ -149,4 +149,4 @@ void BM_RefreshIssues(benchmark::State& bench) {
 BENCHMARK(BM_RefreshIssues)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -151,4 +151,4 @@ void BM_ExportDashboard(benchmark::State& bench) {
 BENCHMARK(BM_ExportDashboard)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

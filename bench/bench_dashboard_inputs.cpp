@@ -140,4 +140,4 @@ BENCHMARK(BM_UploadInputsApply)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane::bench
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

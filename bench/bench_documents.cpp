@@ -154,4 +154,4 @@ BENCHMARK(BM_ProjectFromDocuments20000Rows)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

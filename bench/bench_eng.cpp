@@ -128,4 +128,4 @@ BENCHMARK(BM_ImportFeeSchedule)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane::bench
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

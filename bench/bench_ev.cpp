@@ -86,10 +86,7 @@ struct BenchEv : bench::BenchProject {
   }
 };
 
-BenchEv& fixture() {
-  static BenchEv b;
-  return b;
-}
+BenchEv& fixture() { return bench::kept_for_run<BenchEv>(); }
 
 void BM_GetEarnedValue(benchmark::State& st) {
   auto& b = fixture();
@@ -117,4 +114,4 @@ BENCHMARK(BM_ScheduleHealthCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -224,4 +224,4 @@ void BM_DenseRefused(benchmark::State& bench) {
 BENCHMARK(BM_DenseRefused)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -30,16 +30,17 @@ ValuationBench& contract() {
   return corvane::bench::kept_for_run<ValuationBench, 20000, Last>();
 }
 
-// load_boq of the project, timed once per project for the ratios.
+// load_boq of the project, timed once per contract for the ratios (each
+// contract is a workspace of its own, and their projects share an id).
 double load_boq_seconds(ValuationBench& b) {
-  static std::map<int32_t, double> timed;
-  if (auto it = timed.find(b.project); it != timed.end()) return it->second;
+  static std::map<const ValuationBench*, double> timed;
+  if (auto it = timed.find(&b); it != timed.end()) return it->second;
   constexpr int kRuns = 5;
   (void)call_command_text(b.state, "load_boq", {{"projectId", b.project}});  // warm
   const auto start = std::chrono::steady_clock::now();
   for (int k = 0; k < kRuns; ++k) (void)call_command_text(b.state, "load_boq", {{"projectId", b.project}});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
-  return timed[b.project] = seconds;
+  return timed[&b] = seconds;
 }
 
 // A cell edit of `item`, its value the next of `values` each time; `refused`
@@ -182,4 +183,4 @@ BENCHMARK(BM_QuantityOfAValuedItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RateOfAnUnvaluedItemWhileSubmitted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -148,4 +148,4 @@ void BM_ImportIrs(benchmark::State& bench) {
 BENCHMARK(BM_ImportIrs)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -186,4 +186,4 @@ BENCHMARK(BM_ImportRateLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

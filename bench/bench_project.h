@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/workspace.h"
@@ -110,14 +111,36 @@ class BenchProject {
   }
 };
 
+// The removals of the set-ups kept for the run, in the order they were made.
+inline std::vector<std::function<void()>>& kept_removals() {
+  static std::vector<std::function<void()>> removals;
+  return removals;
+}
+
+// Closes and removes the set-ups kept for the run, the last made first.
+// Called by CORVANE_BENCHMARK_MAIN before main returns: once main has
+// returned, the main thread's thread-local state is destroyed before any
+// static object, and a workspace's close still writes (its last backup is
+// recorded in it, which notes the write in that state).
+inline void remove_kept_for_run() {
+  auto& removals = kept_removals();
+  while (!removals.empty()) {
+    const std::function<void()> remove = std::move(removals.back());
+    removals.pop_back();
+    remove();
+  }
+}
+
 // A benchmark program's set-up, made with `Args` on first use, kept for the
-// whole run and removed at exit. Two set-ups of one type differ in `Args`.
+// whole run and removed by remove_kept_for_run. Two set-ups of one type
+// differ in `Args`.
 template <class T, auto... Args>
 T& kept_for_run() {
-  static auto* b = new T(Args...);
-  static struct Cleanup {
-    ~Cleanup() { delete b; }
-  } cleanup;
+  static T* const b = [] {
+    T* made = new T(Args...);
+    kept_removals().push_back([made] { delete made; });
+    return made;
+  }();
   return *b;
 }
 
@@ -136,3 +159,17 @@ inline void run_command(benchmark::State& bench, BenchProject& b, const char* co
 }
 
 }  // namespace corvane::bench
+
+// The main of a benchmark program that keeps set-ups for the run: the
+// benchmarks' own main, then the set-ups closed while the program can still
+// write to their workspaces.
+#define CORVANE_BENCHMARK_MAIN()                                        \
+  int main(int argc, char** argv) {                                     \
+    ::benchmark::Initialize(&argc, argv);                               \
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
+    ::benchmark::RunSpecifiedBenchmarks();                              \
+    ::benchmark::Shutdown();                                            \
+    ::corvane::bench::remove_kept_for_run();                            \
+    return 0;                                                           \
+  }                                                                     \
+  int main(int, char**)

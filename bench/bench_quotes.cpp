@@ -134,4 +134,4 @@ BENCHMARK(BM_ListQuotePackages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

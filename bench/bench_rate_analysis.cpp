@@ -76,4 +76,4 @@ void BM_GetRateAnalysis(benchmark::State& bench) {
 BENCHMARK(BM_GetRateAnalysis)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -324,4 +324,4 @@ BENCHMARK_CAPTURE(BM_BuildRegisterAndScheduleReport, notices_2000, "notices")->U
 BENCHMARK_CAPTURE(BM_BuildRegisterAndScheduleReport, cash_flow_120_months, "cash_flow")->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -69,10 +69,7 @@ struct BenchSchedule : bench::BenchProject {
   }
 };
 
-BenchSchedule& fixture() {
-  static BenchSchedule b;
-  return b;
-}
+BenchSchedule& fixture() { return bench::kept_for_run<BenchSchedule>(); }
 
 void BM_ReadAndStoreXer(benchmark::State& st) {
   auto& b = fixture();
@@ -137,4 +134,4 @@ void BM_ReadAndStoreNamedXer(benchmark::State& st, const fs::path& path) {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

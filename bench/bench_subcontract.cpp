@@ -202,4 +202,4 @@ BENCHMARK(BM_SaveScPayment)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

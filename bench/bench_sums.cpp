@@ -93,4 +93,4 @@ BENCHMARK(BM_ListSums)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

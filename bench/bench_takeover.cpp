@@ -230,4 +230,4 @@ BENCHMARK(BM_TakeoverPastItsRows)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 }  // namespace
 }  // namespace corvane::bench
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

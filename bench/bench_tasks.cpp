@@ -88,4 +88,4 @@ void BM_ConsolidatedBoq(benchmark::State& bench) {
 BENCHMARK(BM_ConsolidatedBoq)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

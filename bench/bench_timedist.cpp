@@ -72,10 +72,7 @@ struct BenchTimedist : bench::BenchProject {
   }
 };
 
-BenchTimedist& fixture() {
-  static BenchTimedist b;
-  return b;
-}
+BenchTimedist& fixture() { return bench::kept_for_run<BenchTimedist>(); }
 
 void BM_GetDistribution(benchmark::State& st) {
   auto& b = fixture();
@@ -118,4 +115,4 @@ BENCHMARK(BM_CurvesFromSchedule)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

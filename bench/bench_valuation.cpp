@@ -143,4 +143,4 @@ BENCHMARK(BM_OneQuantityEdit<100000>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplicationsMovedByARate<100000>)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

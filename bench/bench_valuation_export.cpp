@@ -103,4 +103,4 @@ void BM_ExportIpcExcel(benchmark::State& bench) {
 BENCHMARK(BM_ExportIpcExcel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

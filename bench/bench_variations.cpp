@@ -84,4 +84,4 @@ void BM_ExportVoRegister(benchmark::State& bench) {
 BENCHMARK(BM_ExportVoRegister)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+CORVANE_BENCHMARK_MAIN();

@@ -22,16 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Both scripts start the program and wait for its window. `settle FILE`
-// photographs the screen into FILE until it shows the painted front end (its
-// shaded panels have far more colours than the "Loading Corvane…" line a slow
-// machine shows for seconds) and it has stopped changing; `poll CONDITION`
-// polls a shell condition. Both give up after a minute: a busy
-// machine is slow, not stuck, so only a real failure waits that long.
-const std::string kStart = R"(#!/bin/sh
+// The waits every script shares. `poll CONDITION` polls a shell condition;
+// `settle FILE` photographs the screen into FILE until it shows the painted
+// front end (its shaded panels have far more colours than the "Loading
+// Corvane…" line a slow machine shows for seconds) and it has stopped
+// changing. Each gives up at a deadline of two minutes on the clock, not
+// after a count of tries: a busy machine is slow, not stuck, so only a real
+// failure waits that long.
+const std::string kWaits = R"sh(#!/bin/sh
+deadline() { echo $(($(date +%s) + 120)); }
+poll() {
+  end=$(deadline)
+  while [ "$(date +%s)" -lt "$end" ]; do
+    eval "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 settle() {
-  last=0; same=0
-  for i in $(seq 1 240); do
+  last=0; same=0; end=$(deadline)
+  while [ "$(date +%s)" -lt "$end" ]; do
     sleep 0.25
     import -window root "$1" 2>/dev/null || continue
     colours=$(identify -format %k "$1" 2>/dev/null || echo 0)
@@ -41,58 +51,62 @@ settle() {
   done
   return 1
 }
-poll() {
-  for i in $(seq 1 600); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-"$1" >"$HOME/corvane.out" 2>&1 &
+)sh";
+
+// Both window scripts start the program and wait for its window.
+const std::string kStart = kWaits + R"sh("$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 win=""
-for i in $(seq 1 300); do
+find_window() {
   win=$(xdotool search --onlyvisible --name '^Corvane$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-if [ -z "$win" ]; then echo "no window"; kill -KILL $pid; exit 3; fi
-)";
+  [ -n "$win" ]
+}
+if ! poll find_window; then echo "no window"; kill -KILL $pid; exit 3; fi
+)sh";
 
 // Runs under xvfb-run: start the program, wait for its window, wait until
 // the page has painted and stopped changing, photograph the screen (unless
 // no file is named for it), then ask the program to end and report how it
 // ended.
-const std::string kScript = kStart + R"(shot="$2"; geometry="$3"
+const std::string kScript = kStart + R"sh(shot="$2"; geometry="$3"
 xdotool getwindowgeometry "$win" >"$geometry"
 xprop -id "$win" -notype 32c _NET_WM_ICON >"$geometry.icon"
 [ -n "$shot" ] && settle "$shot"
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 // The same start, ended by a hang-up, as when the terminal it was started
 // from closes.
-const std::string kHangUpScript = kStart + R"(kill -HUP $pid
+const std::string kHangUpScript = kStart + R"sh(kill -HUP $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 // The native file dialog driven by keyboard: on the workspace screen of a
 // fresh start, Tab reaches "Browse…" of the new workspace's file; GTK's save
 // dialog takes the path typed into its name box; Tab then reaches "Create
 // workspace". Each step waits for what the last one leads to, never for a
-// set time: keys sent before the page or the dialog is up would be lost.
-const std::string kDialogScript = kStart + R"(target="$2"
+// set time: keys sent before the page or the dialog is up would be lost, and
+// "Create workspace" pressed before the page shows the chosen file would
+// make the workspace at the default path. The page is photographed with
+// "Browse…" focused before the dialog opens, so that the chosen file's name
+// is what the page shows differently once the dialog has answered.
+const std::string kDialogScript = kStart + R"sh(target="$2"
 screen="$HOME/screen.miff"
 dialog() {
   dlg=$(xdotool search --onlyvisible --name '^New workspace file$' 2>/dev/null | head -n 1)
   [ -n "$dlg" ]
 }
+signature() { identify -format %# "$screen" 2>/dev/null; }
+moved_from() { import -window root "$screen" 2>/dev/null && [ "$(signature)" != "$before" ]; }
 settle "$screen" || echo "the page never settled"
 xdotool windowfocus --sync "$win" 2>/dev/null
-xdotool key --clearmodifiers Tab Tab Tab Tab Return
+xdotool key --clearmodifiers Tab Tab Tab Tab
+settle "$screen"
+before=$(signature)
+xdotool key --clearmodifiers Return
 if poll dialog; then
   echo "dialog shown"
   # GTK has focused the name box and selected its text before it shows the dialog.
@@ -101,8 +115,9 @@ if poll dialog; then
   xdotool type --delay 20 "$target"
   xdotool key Return
   # The dialog has answered when it has remembered the folder and is gone;
-  # the page shows the chosen file once the screen settles.
+  # its answer reaches the page after that, which then shows the chosen file.
   poll '[ -f "$HOME/.config/corvane/last-folder.txt" ] && ! dialog' || echo "the dialog did not answer"
+  poll moved_from || echo "the page did not show the chosen file"
   settle "$screen"
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --clearmodifiers Tab Tab Tab Tab Return
@@ -113,22 +128,14 @@ fi
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 // Not isolated, so the single-instance guard is in force. Two launches hand
 // a file each over while the window is still starting: the guard listens
 // before anything else is built. Each launch ends once its file is taken,
 // which the running program logs; then a server launched beside the window
 // is told where Corvane runs.
-const std::string kHandOverScript = R"(#!/bin/sh
-poll() {
-  for i in $(seq 1 600); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-"$1" >"$HOME/corvane.out" 2>&1 &
+const std::string kHandOverScript = kWaits + R"sh("$1" >"$HOME/corvane.out" 2>&1 &
 pid=$!
 poll '[ -S "$XDG_RUNTIME_DIR/corvane/instance.sock" ]' || echo "no listener"
 (cd "$HOME/files" && "$1" a.cvz >"$HOME/a.out" 2>&1; echo "a=$?") &
@@ -144,7 +151,7 @@ echo "serve=$?"
 kill -TERM $pid
 wait $pid
 echo "exit=$?"
-)";
+)sh";
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
