@@ -113,6 +113,18 @@ std::string args_interface(TsEmitter& e, const char* name, std::initializer_list
   return name;
 }
 
+ArgSample args_sample(std::initializer_list<SampleField> fields) {
+  record_texts::SampleWalk w;
+  Json out = Json::object();
+  for (const auto& f : fields) {
+    const std::string_view key = f.key;
+    if (!key.empty()) w.enter(std::string(key));
+    f.sample(w, key, f.rule ? &*f.rule : nullptr, out[f.key]);
+    if (!key.empty()) w.leave();
+  }
+  return {std::move(out), std::move(w.texts)};
+}
+
 }  // namespace args_detail
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 // The codecs of this folder's records, compiled once here rather than in
 // every file that includes them: one line for each record its headers
-// declare with CVZ_RECORD (util/record.h).
+// declare with CVZ_RECORD (util/record.h) or CVZ_DOC_INPUT_RECORD.
 #include "domain/valuation/records.h"
 
 namespace corvane {
@@ -18,6 +18,8 @@ CVZ_RECORD_DEFINE(MovedBill, MOVED_BILL_FIELDS)
 CVZ_RECORD_DEFINE(ShiftedApplication, SHIFTED_APPLICATION_FIELDS)
 CVZ_RECORD_DEFINE(IssuedItems, ISSUED_ITEMS_FIELDS)
 CVZ_RECORD_DEFINE(MovedItem, MOVED_ITEM_FIELDS)
+CVZ_DOC_INPUT_RECORD_DEFINE(QtyEdit, QTY_EDIT_FIELDS)
+CVZ_DOC_INPUT_RECORD_DEFINE(PeriodValues, PERIOD_VALUES_FIELDS)
 CVZ_RECORD_DEFINE(IssuedChange, ISSUED_CHANGE_FIELDS)
 CVZ_RECORD_DEFINE(PeriodPatch, PERIOD_PATCH_FIELDS)
 CVZ_RECORD_DEFINE(Payment, PAYMENT_FIELDS)

@@ -64,30 +64,36 @@ constexpr bool is_certified_or_paid(ApplicationStatus s) {
   V(Milestone, "milestone")
 CVZ_ENUM(ValuationBasis, VALUATION_BASIS_VALUES)
 
-// The same for an input record whose reader is written out by hand.
+// The same for an input record whose reader is written out by hand. The
+// header declares the codec; CVZ_DOC_INPUT_RECORD_DEFINE, in the folder's
+// record_codecs.cpp, compiles its writer and its type once.
 #define CVZ_DOC_INPUT_RECORD(Name, FIELDS, DOCS)                                  \
   struct Name {                                                                   \
     FIELDS(CVZ_REC_MEMBER)                                                        \
   };                                                                              \
   template <>                                                                     \
   struct Codec<Name> {                                                            \
-    static void write(::corvane::Json& out, const Name& v) {                      \
-      out = ::corvane::Json::object();                                            \
-      FIELDS(CVZ_REC_WRITE)                                                       \
-    }                                                                             \
+    static void write(::corvane::Json& out, const Name& v);                       \
     static std::optional<std::string> read(const ::corvane::JsonIn& in, Name& v); \
-    static std::string ts(::corvane::TsEmitter& e) {                              \
-      if (e.claim(#Name)) {                                                       \
-        auto docs = DOCS;                                                         \
-        std::string decl = "export interface " #Name " {\n";                      \
-        FIELDS(CVZ_REC_TS_DOC)                                                    \
-        decl += "}\n";                                                            \
-        e.add(std::move(decl));                                                   \
-      }                                                                           \
-      return #Name;                                                               \
-    }                                                                             \
+    static std::string ts(::corvane::TsEmitter& e);                               \
+    static constexpr const char* (*kDocs)(std::string_view) = DOCS;               \
   };                                                                              \
   CVZ_RECORD_FIELDS(Name, FIELDS)
+#define CVZ_DOC_INPUT_RECORD_DEFINE(Name, FIELDS)                \
+  void Codec<Name>::write(::corvane::Json& out, const Name& v) { \
+    out = ::corvane::Json::object();                             \
+    FIELDS(CVZ_REC_WRITE)                                        \
+  }                                                              \
+  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {         \
+    if (e.claim(#Name)) {                                        \
+      auto docs = kDocs;                                         \
+      std::string decl = "export interface " #Name " {\n";       \
+      FIELDS(CVZ_REC_TS_DOC)                                     \
+      decl += "}\n";                                             \
+      e.add(std::move(decl));                                    \
+    }                                                            \
+    return #Name;                                                \
+  }
 
 const char* period_summary_doc(std::string_view key);
 const char* qty_edit_doc(std::string_view key);
