@@ -183,7 +183,7 @@ struct ArgsCodec<NoArgs> {
       ::corvane::record_texts::walk(w, "", v, nullptr);                                                       \
       ::corvane::Json out = ::corvane::Json::object();                                                        \
       write(out, v);                                                                                          \
-      return {std::move(out), std::move(w.texts), std::move(w.numbers)};                                                            \
+      return {std::move(out), std::move(w.texts), std::move(w.numbers)};                                      \
     }                                                                                                         \
     static std::string ts(::corvane::TsEmitter& e) {                                                          \
       return ::corvane::args_detail::args_interface(e, #Name, {FIELDS(CVZ_ARG_TS)});                          \

@@ -38,11 +38,11 @@ inline constexpr TextRule CodeTypeName = Required(120, "Code type name");
 inline constexpr TextRule CodeValueCode = Required(120, "Code");
 }  // namespace text_rules
 
-#define CODE_VALUE_FIELDS(F)                                 \
-  F(int32_t, id, "id")                                       \
-  F(int32_t, type_id, "typeId")                              \
-  F(std::optional<int32_t>, parent_id, "parentId")           \
-  F(std::string, code, "code", CodeValueCode)                \
+#define CODE_VALUE_FIELDS(F)                       \
+  F(int32_t, id, "id")                             \
+  F(int32_t, type_id, "typeId")                    \
+  F(std::optional<int32_t>, parent_id, "parentId") \
+  F(std::string, code, "code", CodeValueCode)      \
   F(std::string, description, "description", Note)
 CVZ_RECORD(CodeValue, CODE_VALUE_FIELDS)
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "domain/control/raising.h"
-#include "repo/common/checks.h"
 #include "repo/admin/reads.h"
 #include "repo/change/reads.h"
+#include "repo/common/checks.h"
 #include "repo/control/issues.h"
 #include "repo/control/reads.h"
 #include "repo/project_write.h"
