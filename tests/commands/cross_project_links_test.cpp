@@ -449,6 +449,9 @@ TEST_F(CrossProjectLinksTest, EveryIdFieldOfTheCommandTableNamesARowOfItsProject
         for (const ArgNumber& n : sample.numbers) {
           if (n.key == "version") set(args, n, version());
           if (auto it = rows.find(n.key); it != rows.end()) set(args, n, it->second.own);
+          // A record's own id left out: a new record, whose links are probed.
+          if (n.key == "id" && !n.list && n.pointer.find('/', 1) != std::string::npos)
+            args[Json::json_pointer(n.pointer)] = nullptr;
         }
         set(args, probed, id);
         const std::string before = every_table();
