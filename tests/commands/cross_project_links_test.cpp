@@ -474,9 +474,11 @@ TEST_F(CrossProjectLinksTest, EveryIdFieldOfTheCommandTableNamesARowOfItsProject
       "find_replace_boq /request/itemIds, an unknown id",
       "add_items_to_library /itemIds, an unknown id",
       "add_quote_items /itemIds, an unknown id",
-      // Answered with its job, which makes the project and is refused there
-      // ("EPS node not found."), writing nothing.
+      // Answered with their jobs, which fail in words ("EPS node not found."
+      // as the project is made, "Project not found." before the schedule is
+      // read) and store nothing of the file.
       "start_project_from_documents /input/epsNodeId, an unknown id",
+      "start_xer_import /projectId, an unknown id",
   };
   std::sort(answered.begin(), answered.end());
   std::sort(expected.begin(), expected.end());

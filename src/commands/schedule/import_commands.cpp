@@ -5,7 +5,6 @@
 #include "app/jobs.h"
 #include "commands/areas.h"
 #include "commands/command.h"
-#include "repo/common/checks.h"
 #include "repo/schedule/schedules.h"
 #include "repo/schedule/store.h"
 #include "util/protected_paths.h"
@@ -38,9 +37,6 @@ namespace {
 Result<std::string> cmd_start_xer_import(CommandContext& ctx, const StartXerImportArgs& a) {
   CVZ_TRY_STATUS(
       require_module_access(ctx.db(), ctx.user(), WindowKey::ScheduleImport, Access::Write, true, a.project_id));
-  // An administrator passes the access test for any id: a project that does
-  // not exist is said to be missing before a job is started for it.
-  CVZ_TRY_STATUS(check_project_exists(ctx.db(), a.project_id));
   if (a.path.find('\0') != std::string::npos)
     return CommandError::invalid(std::string("Cannot open the file: ") + kPathHasNul);
   const Session session = ctx.user();
