@@ -122,7 +122,7 @@ ArgSample args_sample(std::initializer_list<SampleField> fields) {
     f.sample(w, key, f.rule ? &*f.rule : nullptr, out[f.key]);
     if (!key.empty()) w.leave();
   }
-  return {std::move(out), std::move(w.texts)};
+  return {std::move(out), std::move(w.texts), std::move(w.numbers)};
 }
 
 }  // namespace args_detail

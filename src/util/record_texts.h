@@ -34,9 +34,18 @@ struct ArgText {
   std::vector<std::string> codes;  // the list of a code; empty for a text
 };
 
+// One whole-number field of a sample argument record, or a list of them:
+// where the table test of ids finds the fields that name a row.
+struct ArgNumber {
+  std::string pointer;
+  std::string key;
+  bool list = false;
+};
+
 struct ArgSample {
   Json args;
   std::vector<ArgText> texts;
+  std::vector<ArgNumber> numbers;
 };
 
 namespace record_texts {
@@ -103,11 +112,14 @@ void walk(W& w, std::string_view key, T& v, const TextRule* rule) {
   } else if constexpr (std::is_enum_v<U>) {
     w.template choice<U>(key);
   } else if constexpr (std::is_arithmetic_v<U>) {
+    if constexpr (std::is_same_v<U, int32_t>) w.number(key, false);
   } else if constexpr (record_detail::is_optional<U>::value) {
     if constexpr (W::kSample) v.emplace();
     if (v) walk(w, key, *v, rule);
   } else if constexpr (record_detail::is_vector<U>::value || is_array<U>::value) {
-    if constexpr (!std::is_arithmetic_v<typename U::value_type>) {
+    if constexpr (std::is_same_v<typename U::value_type, int32_t>) {
+      w.number(key, true);
+    } else if constexpr (!std::is_arithmetic_v<typename U::value_type>) {
       if constexpr (W::kSample && record_detail::is_vector<U>::value) v.resize(1);
       for (size_t i = 0; i < v.size() && !w.done(); ++i) {
         w.enter(std::to_string(i));
@@ -181,6 +193,7 @@ struct CheckWalk {
   }
   template <class E>
   void choice(std::string_view) {}
+  void number(std::string_view, bool) {}
 };
 
 // A sample record and the place of each of its texts and codes.
@@ -188,6 +201,7 @@ struct SampleWalk {
   static constexpr bool kSample = true;
   std::vector<std::string> path;
   std::vector<ArgText> texts;
+  std::vector<ArgNumber> numbers;
   bool done() const { return false; }
   void enter(std::string segment) { path.push_back(std::move(segment)); }
   void leave() { path.pop_back(); }
@@ -216,6 +230,7 @@ struct SampleWalk {
   void choice(std::string_view key) {
     texts.push_back({pointer(), std::string(key), {TextKind::Choose, 0}, list<E>()});
   }
+  void number(std::string_view key, bool is_list) { numbers.push_back({pointer(), std::string(key), is_list}); }
 };
 
 }  // namespace record_texts

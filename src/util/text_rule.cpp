@@ -55,7 +55,8 @@ std::string text_label(std::string_view key) {
   return out;
 }
 
-std::optional<CommandError> text_refusal(std::string_view text, const TextRule& rule, std::string_view key) {
+std::optional<CommandError> text_refusal(std::string_view text, const TextRule& rule, std::string_view key,
+                                         bool counted_as_sent) {
   const auto too_long = [&](std::string_view counted) -> std::optional<CommandError> {
     // Bytes first: a text of no more bytes than the bound has no more characters.
     if (counted.size() <= rule.max || count_scalars(counted) <= rule.max) return std::nullopt;
@@ -79,7 +80,7 @@ std::optional<CommandError> text_refusal(std::string_view text, const TextRule& 
   const std::string_view looked_at = path ? stored.substr(0, stored.find('\0')) : stored;
   if (holds_forbidden(looked_at, rule.kind == TextKind::Note))
     return CommandError::invalid(label_for(rule, key) + " contains a control character.");
-  return too_long(stored);
+  return too_long(counted_as_sent ? text : stored);
 }
 
 MendedText mend_text(std::string_view text, const TextRule& rule) {

@@ -97,8 +97,10 @@ std::string text_label(std::string_view key);
 // character.", "{Label} contains a control character." or "{Label} is too
 // long ({max} characters at most)."; the label is the rule's or made from
 // `key`. A code of a list is judged by its reader, not here: only its
-// control characters and length are.
-std::optional<CommandError> text_refusal(std::string_view text, const TextRule& rule, std::string_view key);
+// control characters and length are. A cell typed into a grid counts its
+// bound on the text as sent (`counted_as_sent`), blanks around it included.
+std::optional<CommandError> text_refusal(std::string_view text, const TextRule& rule, std::string_view key,
+                                         bool counted_as_sent = false);
 
 // The refusal of a code outside its list.
 CommandError code_refusal(const TextRule& rule, std::string_view key);

@@ -193,8 +193,9 @@ TEST_F(BoqUpdatesTest, EditedCellsBecomeOneBatchOfCellEdits) {
     // The preview lists the cells the update then changes, and writes nothing.
     auto preview = call("preview_boq_updates", {{"projectId", project}, {"path", path.string()}});
     ASSERT_EQ(preview.kind, Envelope::Kind::Ok) << message_of(preview);
-    EXPECT_EQ(preview.value.size(), static_cast<size_t>(c.changed));
-    for (const auto& cell : preview.value) EXPECT_EQ(cell["itemId"], dig);
+    EXPECT_EQ(preview.value["edits"].size(), static_cast<size_t>(c.changed));
+    EXPECT_EQ(preview.value["findings"], Json::array());
+    for (const auto& cell : preview.value["edits"]) EXPECT_EQ(cell["itemId"], dig);
     EXPECT_EQ(version(), before);
     auto e = import_updates(path);
     ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
@@ -276,7 +277,7 @@ TEST_F(BoqUpdatesTest, HiddenSheetsAreLeftOutAndAnUnreadableSheetRefusesTheUpdat
       EXPECT_EQ(message_of(e), c.refusal);
     } else {
       ASSERT_EQ(preview.kind, Envelope::Kind::Ok) << message_of(preview);
-      EXPECT_EQ(preview.value.size(), static_cast<size_t>(c.changed));
+      EXPECT_EQ(preview.value["edits"].size(), static_cast<size_t>(c.changed));
       ASSERT_EQ(e.kind, Envelope::Kind::Ok) << message_of(e);
       EXPECT_EQ(e.value["changedCells"], c.changed);
     }

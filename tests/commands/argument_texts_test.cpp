@@ -426,6 +426,11 @@ class StoredRowsTest : public CvzFixture {
         "INSERT INTO register_rows (uuid, project_id, register, ref, created_at, updated_at) "
         "VALUES (?1, ?2, 'risk', 'R-1', ?3, ?3)",
         new_ulid(), project, now);
+    const int32_t type = insert(
+        "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Zone', ?3, ?3)",
+        new_ulid(), project, now);
+    insert("INSERT INTO code_values (uuid, type_id, code, created_at, updated_at) VALUES (?1, ?2, 'Z1', ?3, ?3)",
+           new_ulid(), type, now);
   }
   // The file's table a column is carried in.
   static TableData* file_table(CvzSnapshot& snap, const std::string& table) {
@@ -467,6 +472,9 @@ TEST_F(StoredRowsTest, ProjectFilesHoldEveryRowToItsRecordsRules) {
         if (probe == probes.end()) continue;           // a note's line break is no fault
         if (merge && s.table == "projects") continue;  // a merge keeps the project's own row
         cell(*t, 0, s.column) = probe->second;
+        // A subcontractor the workspace holds already is taken as it
+        // stands: the file's is made one the workspace does not know.
+        if (s.table == "subcontractors") cell(*t, 0, "uuid") = new_ulid();
         // Newer than the project's row, and than the last merge's.
         if (merge && carries(*t, "updated_at"))
           cell(*t, 0, "updated_at") = "2999-01-01T00:00:" + std::to_string(10 + n) + "+00:00";
@@ -511,14 +519,16 @@ class CellRoadsTest : public BoqWorkbookFixture {
  protected:
   void SetUp() override {
     BoqWorkbookFixture::SetUp();
-    item = add_item({.bill = add_bill("1"), .ref = "1.1", .description = "Excavate"});
+    const int32_t bill = add_bill("1");
+    item = add_item({.bill = bill, .ref = "1.1", .description = "Excavate"});
+    other = add_item({.bill = bill, .ref = "2.0", .description = "Backfill"});
   }
   std::string rows_of_items() {
     return scalar(
         "SELECT group_concat(ref || '|' || description || '|' || unit || '|' || section || '|' || remarks || '|' || "
         "activity_code || '|' || updated_at, ';') FROM boq_items");
   }
-  int32_t item = 0;
+  int32_t item = 0, other = 0;
 };
 
 // Find and replace and an edited workbook write item cells with texts no
@@ -548,18 +558,25 @@ TEST_F(CellRoadsTest, FindAndReplaceAndWorkbookUpdatesHoldCellsToTheirRules) {
 
       const auto at = workbook_column.find(s.column);
       if (at == workbook_column.end()) continue;  // the workbook carries no such column
+      // A sound row beside the bad one: the preview lists its cells and
+      // finds the bad row where it stands; the update is refused naming it.
       std::vector<Value> row = {"1.1", "Excavate", "", 0.0, 0.0, 0.0, "", key_of(item)};
       row[at->second] = value;
+      const std::vector<Value> sound = {"2.1", "Backfill", "", 0.0, 0.0, 0.0, "", key_of(other)};
       const auto path = file("edited.xlsx");
-      write_edited(path, headings, {row});
-      for (const bool preview : {true, false}) {
-        const Envelope e = preview ? call("preview_boq_updates", {{"projectId", project}, {"path", path.string()}})
-                                   : import_updates(path);
-        EXPECT_EQ(kind_of(e), "invalid") << message_of(e);
-        EXPECT_EQ(message_of(e).rfind("Row 3 of the sheet ", 0), 0u) << message_of(e);
-        EXPECT_NE(message_of(e).find(label), std::string::npos) << message_of(e);
-        EXPECT_EQ(rows_of_items(), kept);
-      }
+      write_edited(path, headings, {row, sound});
+      const Envelope preview = call("preview_boq_updates", {{"projectId", project}, {"path", path.string()}});
+      ASSERT_TRUE(is_ok(preview)) << message_of(preview);
+      EXPECT_EQ(preview.value["edits"],
+                Json::parse(R"([{"itemId":)" + std::to_string(other) + R"(,"field":"ref","value":"2.1"}])"));
+      ASSERT_EQ(preview.value["findings"].size(), 1u) << preview.value.dump();
+      EXPECT_EQ(preview.value["findings"][0]["row"], 3);
+      EXPECT_NE(preview.value["findings"][0]["text"].get<std::string>().find(label), std::string::npos);
+      const Envelope e = import_updates(path);
+      EXPECT_EQ(kind_of(e), "invalid") << message_of(e);
+      EXPECT_EQ(message_of(e).rfind("Row 3 of the sheet ", 0), 0u) << message_of(e);
+      EXPECT_NE(message_of(e).find(label), std::string::npos) << message_of(e);
+      EXPECT_EQ(rows_of_items(), kept);
     }
   }
   EXPECT_GT(probes, 0u);

@@ -5,8 +5,11 @@
 // rather than answered as an empty one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
+#include "commands/command_table.h"
 #include "support/subcontract_fixture.h"
 
 namespace corvane::testing {
@@ -326,6 +329,164 @@ TEST_F(CrossProjectLinksTest, AnIdThatNamesNothingOfTheProjectIsRefusedAndNothin
   // The skips a list of ids keeps: an id that names nothing is passed over.
   EXPECT_TRUE(is_ok(call("add_quote_items", {{"packageId", package}, {"version", version()}, {"itemIds", {kNone}}})));
   EXPECT_TRUE(is_ok(call("add_items_to_library", {{"projectId", project}, {"itemIds", {kNone}}})));
+}
+
+// Whether a whole-number field names a row: its key says so ("id",
+// "itemId", "itemIds"), or it is one of the few named for their role.
+bool names_a_row(const ArgNumber& n) {
+  const std::string& k = n.key;
+  if (k == "id" || k == "ids" || k == "copyFrom" || k == "recommended" || k == "periodA" || k == "periodB") return true;
+  return k.ends_with("Id") || k.ends_with("Ids");
+}
+
+// The same table, made from the command table: every field of every command
+// that names a row, sent with an id no row has and, where the fixture holds
+// one, with another project's; the other ids of the call name the project's
+// own rows. The call is refused in words and writes nothing. The calls that
+// are answered otherwise are listed below with the reason. A command that
+// only reads, or runs as a job, writes nothing when it is answered.
+TEST_F(CrossProjectLinksTest, EveryIdFieldOfTheCommandTableNamesARowOfItsProject) {
+  constexpr int32_t kNone = 999999;
+  const std::string now = now_timestamp();
+  const auto package_of = [&](int32_t p) {
+    return insert(
+        "INSERT INTO quote_packages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Steel', ?3, ?3)",
+        new_ulid(), p, now);
+  };
+  const int32_t package = package_of(project), other_package = package_of(other);
+  const auto supplier_of = [&](int32_t pk) {
+    return insert("INSERT INTO quote_suppliers (package_id, name) VALUES (?1, 'Rebar Co')", pk);
+  };
+  const auto analysis_of = [&](int32_t p, int32_t item) {
+    return insert(
+        "INSERT INTO rate_analyses (uuid, project_id, item_id, version, title, created_by, created_at, updated_at) "
+        "VALUES (?1, ?2, ?3, 1, 'Walls', ?4, ?5, ?5)",
+        new_ulid(), p, item, admin_id, now);
+  };
+  const auto period_of = [&](int32_t p) {
+    return insert(
+        "INSERT INTO periods (uuid, project_id, no, cutoff, created_at, updated_at) "
+        "VALUES (?1, ?2, 1, '2025-01-31', ?3, ?3)",
+        new_ulid(), p, now);
+  };
+  const auto type_of = [&](int32_t p) {
+    return insert(
+        "INSERT INTO code_types (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Zone', ?3, ?3)",
+        new_ulid(), p, now);
+  };
+  const auto value_of = [&](int32_t type) {
+    return insert("INSERT INTO code_values (uuid, type_id, code, created_at, updated_at) VALUES (?1, ?2, 'Z1', ?3, ?3)",
+                  new_ulid(), type, now);
+  };
+  const auto stage_of = [&](int32_t p) {
+    return insert(
+        "INSERT INTO eng_stages (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Concept', ?3, ?3)",
+        new_ulid(), p, now);
+  };
+  const auto baseline_of = [&](int32_t p) {
+    return insert(
+        "INSERT INTO baselines (uuid, project_id, name, created_at, updated_at) VALUES (?1, ?2, 'Tender', ?3, ?3)",
+        new_ulid(), p, now);
+  };
+  const auto udf_of = [&](int32_t p) {
+    return insert(
+        "INSERT INTO udfs (uuid, project_id, name, type, created_at, updated_at) VALUES (?1, ?2, 'F', 'text', ?3, ?3)",
+        new_ulid(), p, now);
+  };
+  const int32_t own_type = type_of(project), other_type = type_of(other);
+  const int32_t own_analysis = analysis_of(project, own_item);
+  const int32_t other_analysis = analysis_of(other, other_item);
+  const int32_t own_supplier = supplier_of(package), other_supplier = supplier_of(other_package);
+  // The rows a key names: the project's own and another project's (0: none
+  // such, the key names a row of the workspace).
+  struct Named {
+    int32_t own, theirs;
+  };
+  const std::map<std::string, Named> rows = {
+      {"projectId", {project, other}},
+      {"billId", {bill, other_bill}},
+      {"itemId", {own_item, other_item}},
+      {"boqItemId", {own_item, other_item}},
+      {"afterId", {own_item, other_item}},
+      {"itemIds", {own_item, other_item}},
+      {"packageId", {package, other_package}},
+      {"supplierId", {own_supplier, other_supplier}},
+      {"recommended", {own_supplier, other_supplier}},
+      {"analysisId", {own_analysis, other_analysis}},
+      {"copyFrom", {own_analysis, other_analysis}},
+      {"periodId", {period_of(project), period_of(other)}},
+      {"typeId", {own_type, other_type}},
+      {"valueId", {value_of(own_type), value_of(other_type)}},
+      {"stageId", {stage_of(project), stage_of(other)}},
+      {"baselineId", {baseline_of(project), baseline_of(other)}},
+      {"udfId", {udf_of(project), udf_of(other)}},
+      {"subcontractId", {add_subcontract({}), add_subcontract({.ref = "SC-9", .project = other})}},
+      {"userId", {admin_id, 0}},
+      {"epsNodeId", {root_node, 0}},
+  };
+  const auto set = [](Json& args, const ArgNumber& n, int32_t id) {
+    args[Json::json_pointer(n.pointer)] = n.list ? Json::array({id}) : Json(id);
+  };
+  std::vector<std::string> answered;
+  size_t fields = 0;
+  for (const CommandSpec& spec : command_table()) {
+    if (spec.reads || spec.mode == Mode::Async) continue;
+    const ArgSample sample = spec.sample_args();
+    for (const ArgNumber& probed : sample.numbers) {
+      if (!names_a_row(probed)) continue;
+      ++fields;
+      // Another project's row is foreign only to a call that names rows of
+      // the project besides it; a record named by its id alone is of its
+      // own project, and a project id alone names the project to work on.
+      const bool names_others = std::any_of(sample.numbers.begin(), sample.numbers.end(), [&](const ArgNumber& n) {
+        return n.pointer != probed.pointer && rows.count(n.key) != 0;
+      });
+      std::vector<std::pair<std::string, int32_t>> sent = {{"an unknown id", kNone}};
+      if (auto it = rows.find(probed.key); it != rows.end() && it->second.theirs && names_others)
+        sent.push_back({"another project's id", it->second.theirs});
+      for (const auto& [what, id] : sent) {
+        Json args = sample.args;
+        for (const ArgNumber& n : sample.numbers) {
+          if (n.key == "version") set(args, n, version());
+          if (auto it = rows.find(n.key); it != rows.end()) set(args, n, it->second.own);
+          // A record's own id left out: a new record, whose links are probed.
+          if (n.key == "id" && !n.list && n.pointer.find('/', 1) != std::string::npos)
+            args[Json::json_pointer(n.pointer)] = nullptr;
+        }
+        set(args, probed, id);
+        const std::string before = every_table();
+        const Envelope e = call(std::string(spec.name), JsonIn::parse(args.dump()));
+        const std::string where = std::string(spec.name) + " " + probed.pointer + ", " + what;
+        if (is_ok(e))
+          answered.push_back(where);
+        else if (every_table() != before)
+          answered.push_back(where + ": refused, but wrote");
+        else if (kind_of(e) == "internal" || message_of(e).find("constraint failed") != std::string::npos)
+          answered.push_back(where + ": " + message_of(e));
+      }
+    }
+  }
+  EXPECT_GT(fields, 0u);
+  // The skips kept: an unknown id in a list of items to add to a quotation
+  // package or to the rate library, or to limit a find and replace to, is
+  // passed over, as an id of a deleted item is.
+  std::vector<std::string> expected = {
+      "find_replace_boq /request/itemIds, an unknown id",
+      "add_items_to_library /itemIds, an unknown id",
+      "add_quote_items /itemIds, an unknown id",
+      // Answered with their jobs, which fail in words ("EPS node not found."
+      // as the project is made, "Project not found." before the schedule is
+      // read) and store nothing of the file.
+      "start_project_from_documents /input/epsNodeId, an unknown id",
+      "start_xer_import /projectId, an unknown id",
+  };
+  std::sort(answered.begin(), answered.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(answered, expected) << [&] {
+    std::string out;
+    for (const auto& a : answered) out += "\n  " + a;
+    return out;
+  }();
 }
 
 }  // namespace

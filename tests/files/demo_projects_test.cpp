@@ -4,7 +4,9 @@
 // workspace share one run.
 #include <gtest/gtest.h>
 
+#include "repo/common/stored_texts.h"
 #include "support/auth_fixture.h"
+#include "util/text_rule.h"
 
 namespace corvane::testing {
 namespace {
@@ -233,6 +235,31 @@ TEST_F(DemoProjectsTest, SeedsThreeCompleteProjects) {
   EXPECT_EQ(message_of(again), kAlreadyThere);
   EXPECT_EQ(live_demo_projects(), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM audit_events"), events);
+}
+
+// The demo projects are written as any project is: every text they store in
+// a column a record declares keeps that column's rule.
+TEST_F(DemoProjectsTest, EveryStoredTextKeepsItsColumnsRule) {
+  sign_in_as(add_admin());
+  auto made = add_demos();
+  ASSERT_TRUE(is_ok(made)) << message_of(made);
+  size_t looked_at = 0;
+  for (const StoredText& s : stored_texts()) {
+    SCOPED_TRACE(s.table + "." + s.column);
+    // A key that names no column of its table (a figure stored scaled) holds no text.
+    if (count("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2", s.table, s.column) == 0) continue;
+    auto conn = db();
+    auto st =
+        conn->query("SELECT \"" + s.column + "\" FROM \"" + s.table + "\" WHERE \"" + s.column + "\" IS NOT NULL");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    while (st->step().value()) {
+      ++looked_at;
+      const std::string text = st->text(0);
+      const auto refused = text_refusal(text, s.rule, s.key);
+      EXPECT_FALSE(refused) << refused->message << ": " << text.substr(0, 80);
+    }
+  }
+  EXPECT_GT(looked_at, 100u);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ Result<UpdateSummary> cmd_import_boq_updates(CommandContext& ctx, const ImportBo
   return import_boq_updates(ctx.db(), ctx.user(), a.project_id, a.version, std::filesystem::path(a.path));
 }
 
-Result<std::vector<CellEdit>> cmd_preview_boq_updates(CommandContext& ctx, const PreviewBoqUpdatesArgs& a) {
+Result<UpdatePreview> cmd_preview_boq_updates(CommandContext& ctx, const PreviewBoqUpdatesArgs& a) {
   return preview_boq_updates(ctx.db(), ctx.user(), a.project_id, std::filesystem::path(a.path));
 }
 
@@ -49,7 +49,8 @@ void add_boq_workbook_commands(std::vector<CommandSpec>& t) {
                   .reading());
   t.push_back(command<&cmd_preview_boq_updates>("preview_boq_updates", Gate::Session,
                                                 "The cell edits a re-edited BoQ workbook would make, without making "
-                                                "them (asked before a certified item changes).")
+                                                "them (asked before a certified item changes), and a finding "
+                                                "beside each row it would be refused for.")
                   .reading());
   t.push_back(command<&cmd_import_boq_updates>("import_boq_updates", Gate::Session,
                                                "Applies the changed cells of a re-edited BoQ workbook."));

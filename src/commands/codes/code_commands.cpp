@@ -17,7 +17,7 @@ CVZ_ARGS(ListCodeTypesArgs, LIST_CODE_TYPES_ARGS)
 
 #define ADD_CODE_TYPE_ARGS(F)                        \
   F(std::optional<int32_t>, project_id, "projectId") \
-  F(std::string, name, "name", Required(120, "Code type name"))
+  F(std::string, name, "name", CodeTypeName)
 CVZ_ARGS(AddCodeTypeArgs, ADD_CODE_TYPE_ARGS)
 
 #define RENAME_CODE_TYPE_ARGS(F) \
@@ -33,16 +33,16 @@ CVZ_ARGS(CountCodeUsesArgs, COUNT_CODE_USES_ARGS)
 #define DELETE_CODE_TYPE_ARGS(F) F(int32_t, type_id, "typeId")
 CVZ_ARGS(DeleteCodeTypeArgs, DELETE_CODE_TYPE_ARGS)
 
-#define ADD_CODE_VALUE_ARGS(F)                        \
-  F(int32_t, type_id, "typeId")                       \
-  F(std::optional<int32_t>, parent_id, "parentId")    \
-  F(std::string, code, "code", Required(120, "Code")) \
+#define ADD_CODE_VALUE_ARGS(F)                     \
+  F(int32_t, type_id, "typeId")                    \
+  F(std::optional<int32_t>, parent_id, "parentId") \
+  F(std::string, code, "code", CodeValueCode)      \
   F(std::string, description, "description", Note)
 CVZ_ARGS(AddCodeValueArgs, ADD_CODE_VALUE_ARGS)
 
-#define UPDATE_CODE_VALUE_ARGS(F)                     \
-  F(int32_t, value_id, "valueId")                     \
-  F(std::string, code, "code", Required(120, "Code")) \
+#define UPDATE_CODE_VALUE_ARGS(F)             \
+  F(int32_t, value_id, "valueId")             \
+  F(std::string, code, "code", CodeValueCode) \
   F(std::string, description, "description", Note)
 CVZ_ARGS(UpdateCodeValueArgs, UPDATE_CODE_VALUE_ARGS)
 

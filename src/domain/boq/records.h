@@ -215,6 +215,21 @@ struct RecordFields<CellEdit> {
   }
 };
 
+// A row of an edited BoQ workbook whose cells cannot be stored as they
+// stand, beside where it stands: the sheet, the row's number in it and why.
+#define UPDATE_FINDING_FIELDS(F)       \
+  F(std::string, sheet, "sheet", Name) \
+  F(int32_t, row, "row")               \
+  F(std::string, text, "text", Note)
+CVZ_RECORD(UpdateFinding, UPDATE_FINDING_FIELDS)
+
+// What an edited workbook would change: the cell edits of its sound rows, and
+// a finding for each row that would be refused, whose cells are left out.
+#define UPDATE_PREVIEW_FIELDS(F)           \
+  F(std::vector<CellEdit>, edits, "edits") \
+  F(std::vector<UpdateFinding>, findings, "findings")
+CVZ_RECORD(UpdatePreview, UPDATE_PREVIEW_FIELDS)
+
 #define NEW_ITEM_FIELDS(F)                                    \
   F(int32_t, bill_id, "billId")                               \
   F(std::optional<int32_t>, after_id, "afterId")              \

@@ -10,6 +10,7 @@
 
 #include "util/enum_codec.h"
 #include "util/record.h"
+#include "util/text_rule.h"
 
 namespace corvane {
 
@@ -30,18 +31,25 @@ CVZ_ENUM(UdfKind, UDF_KIND_VALUES)
   V(Renamed, "renamed")
 CVZ_ENUM(BaselineChange, BASELINE_CHANGE_VALUES)
 
+// A code type's name and a code value's code, held to the same rule by the
+// commands that add them and by a project file that brings them.
+namespace text_rules {
+inline constexpr TextRule CodeTypeName = Required(120, "Code type name");
+inline constexpr TextRule CodeValueCode = Required(120, "Code");
+}  // namespace text_rules
+
 #define CODE_VALUE_FIELDS(F)                       \
   F(int32_t, id, "id")                             \
   F(int32_t, type_id, "typeId")                    \
   F(std::optional<int32_t>, parent_id, "parentId") \
-  F(std::string, code, "code")                     \
-  F(std::string, description, "description")
+  F(std::string, code, "code", CodeValueCode)      \
+  F(std::string, description, "description", Note)
 CVZ_RECORD(CodeValue, CODE_VALUE_FIELDS)
 
 #define CODE_TYPE_FIELDS(F)                          \
   F(int32_t, id, "id")                               \
   F(std::optional<int32_t>, project_id, "projectId") \
-  F(std::string, name, "name")                       \
+  F(std::string, name, "name", CodeTypeName)         \
   F(std::vector<CodeValue>, values, "values")
 CVZ_RECORD(CodeType, CODE_TYPE_FIELDS)
 

@@ -68,10 +68,7 @@ Result<CellValue> column_value(Connection& conn, const ColumnSpec& spec, int32_t
       // column holds to its declared rule whichever road brings the text.
       const TextRule rule = item_cell_rule(spec.key);
       // A cell's bound counts the text as sent, blanks around it included.
-      if (value.size() > rule.max && count_scalars(value) > rule.max)
-        return CommandError::invalid(std::string(rule.label) + " is too long (" + std::to_string(rule.max) +
-                                     " characters at most).");
-      if (auto refused = text_refusal(value, rule, spec.key)) return std::move(*refused);
+      if (auto refused = text_refusal(value, rule, spec.key, true)) return std::move(*refused);
       return CellValue(spec.trim ? trim_ws_copy(value) : value);
     }
     case Cell::Number: {

@@ -245,6 +245,7 @@ namespace {
 // rows have a key that matches no item.
 struct UpdatePlan {
   std::vector<CellEdit> edits;
+  std::vector<UpdateFinding> findings;
   int32_t unknown_keys = 0;
 };
 
@@ -273,17 +274,25 @@ Result<UpdatePlan> plan_boq_updates(Connection& conn, const Session& session, in
     const size_t first = plan.edits.size();
     compare_row(row, *item->second, plan.edits);
     // A text breaking its column's rule is found beside its row, before the
-    // engine would refuse it without saying where it stands.
+    // engine would refuse it without saying where it stands; none of the
+    // row's cells is planned.
     for (size_t e = first; e < plan.edits.size(); ++e) {
       const CellEdit& edit = plan.edits[e];
       if (auto refused = text_refusal(edit.value.value_or(std::string()), item_cell_rule(edit.field), edit.field)) {
-        refused->message =
-            "Row " + std::to_string(row.row) + " of the sheet " + quoted_sheet(row.sheet) + ": " + refused->message;
-        return std::move(*refused);
+        plan.findings.push_back({row.sheet, static_cast<int32_t>(row.row), std::move(refused->message)});
+        plan.edits.resize(first);
+        break;
       }
     }
   }
   return plan;
+}
+
+// The refusal of an update with a row the engine would refuse: the first
+// such row, named.
+CommandError row_refusal(const UpdateFinding& f) {
+  return CommandError::invalid("Row " + std::to_string(f.row) + " of the sheet " + quoted_sheet(f.sheet) + ": " +
+                               f.text);
 }
 
 }  // namespace
@@ -291,6 +300,7 @@ Result<UpdatePlan> plan_boq_updates(Connection& conn, const Session& session, in
 Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                         int32_t expected_version, const std::vector<UpdateRow>& rows) {
   CVZ_TRY_ASSIGN(UpdatePlan plan, plan_boq_updates(conn, session, project_id, rows));
+  if (!plan.findings.empty()) return row_refusal(plan.findings.front());
   std::optional<int32_t> written;
   if (!plan.edits.empty()) {
     CVZ_TRY_ASSIGN(written, apply_cell_edits(conn, session, project_id, expected_version, plan.edits));
@@ -302,11 +312,11 @@ Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session
   return outcome;
 }
 
-Result<std::vector<CellEdit>> preview_boq_updates(Connection& conn, const Session& session, int32_t project_id,
-                                                  const std::filesystem::path& path) {
+Result<UpdatePreview> preview_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+                                          const std::filesystem::path& path) {
   CVZ_TRY_ASSIGN(std::vector<UpdateRow> rows, read_boq_update_rows(path));
   CVZ_TRY_ASSIGN(UpdatePlan plan, plan_boq_updates(conn, session, project_id, rows));
-  return std::move(plan.edits);
+  return UpdatePreview{std::move(plan.edits), std::move(plan.findings)};
 }
 
 Result<UpdateSummary> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,

@@ -50,9 +50,10 @@ Result<std::vector<UpdateRow>> read_boq_update_rows(const std::filesystem::path&
 Result<UpdateSummary> apply_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                         int32_t expected_version, const std::vector<UpdateRow>& rows);
 // The cell edits the workbook would make, made by nothing: what a window
-// shows or asks about before the update itself.
-Result<std::vector<CellEdit>> preview_boq_updates(Connection& conn, const Session& session, int32_t project_id,
-                                                  const std::filesystem::path& path);
+// shows or asks about before the update itself. A row the update would be
+// refused for is a finding beside its row, and its cells are not listed.
+Result<UpdatePreview> preview_boq_updates(Connection& conn, const Session& session, int32_t project_id,
+                                          const std::filesystem::path& path);
 // The command's road: the workbook read in full, then the update.
 Result<UpdateSummary> import_boq_updates(Connection& conn, const Session& session, int32_t project_id,
                                          int32_t expected_version, const std::filesystem::path& path);

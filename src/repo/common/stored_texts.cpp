@@ -9,6 +9,7 @@
 
 #include "domain/admin/project_records.h"
 #include "domain/boq/records.h"
+#include "domain/codes/records.h"
 #include "domain/pricing/quote_records.h"
 #include "domain/registers/records.h"
 #include "domain/subcontract/records.h"
@@ -62,6 +63,9 @@ std::vector<StoredText> gather() {
   add_record<ProjectInput>(out, "projects");
   add_record<Terms>(out, "contracts");
   add_record<SubcontractInput>(out, "subcontracts");
+  add_record<Subcontractor>(out, "subcontractors");
+  add_record<CodeType>(out, "code_types");
+  add_record<CodeValue>(out, "code_values");
   add_record<ScLineInput>(out, "subcontract_lines");
   add_record<SupplierInput>(out, "quote_suppliers");
   add_record<PackageInput>(out, "quote_packages");

@@ -11,6 +11,7 @@
 #include "domain/control/raising.h"
 #include "repo/admin/reads.h"
 #include "repo/change/reads.h"
+#include "repo/common/checks.h"
 #include "repo/control/issues.h"
 #include "repo/control/reads.h"
 #include "repo/project_write.h"
@@ -117,6 +118,9 @@ Result<int32_t> raise_issues(Connection& conn, const Session& s, int32_t project
 
   const std::string now = now_timestamp();
   return with_workspace_write(conn, [&]() -> Result<int32_t> {
+    // An administrator passes the access test for any id: a project that
+    // does not exist raises nothing and is said to be missing.
+    CVZ_TRY_STATUS(check_project_exists(conn, project_id));
     int32_t created = 0;
     for (const auto& issue : run.raised) {
       CVZ_TRY_ASSIGN(const bool is_new, write_raised(conn, project_id, issue, now));
