@@ -119,6 +119,27 @@ ArgSample sample_args() {
   return ArgsCodec<Args>::sample();
 }
 
+// One field of an argument record for its sample (the table test of the
+// reader). As with the TypeScript type, one function makes the sample of
+// every record from its table, and the code of each field type is shared by
+// every command whose record holds one: a command adds a table, not a walk
+// of its own.
+struct SampleField {
+  const char* key;
+  std::optional<TextRule> rule;  // a text's kind
+  void (*sample)(record_texts::SampleWalk& w, std::string_view key, const TextRule* rule, Json& out);
+};
+ArgSample args_sample(std::initializer_list<SampleField> fields);
+constexpr std::optional<TextRule> field_rule() { return std::nullopt; }
+constexpr std::optional<TextRule> field_rule(TextRule rule) { return rule; }
+
+template <class T>
+void sample_field(record_texts::SampleWalk& w, std::string_view key, const TextRule* rule, Json& out) {
+  T v{};
+  record_texts::walk(w, key, v, rule);
+  Codec<T>::write(out, v);
+}
+
 }  // namespace args_detail
 
 // A built command: its row and its body.
@@ -145,7 +166,6 @@ template <>
 struct ArgsCodec<NoArgs> {
   static std::vector<ArgKey> keys() { return {}; }
   static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
-  static void write(Json&, const NoArgs&) {}
   static std::string ts(TsEmitter&) { return "{}"; }
   static std::optional<CommandError> check_texts(const NoArgs&) { return std::nullopt; }
   static ArgSample sample() { return {Json::object(), {}}; }
@@ -158,34 +178,29 @@ struct ArgsCodec<NoArgs> {
   if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
 #define CVZ_ARG_TS(type, name, key, ...) \
   ::corvane::args_detail::TsField{key, ::corvane::record_detail::is_optional<type>::value, &::corvane::Codec<type>::ts},
-#define CVZ_ARG_WRITE(type, name, key, ...) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_ARG_SAMPLE(type, name, key, ...)                                                   \
+  ::corvane::args_detail::SampleField{                                                         \
+      key, ::corvane::args_detail::field_rule(__VA_OPT__(::corvane::text_rules::__VA_ARGS__)), \
+      &::corvane::args_detail::sample_field<type>},
 
 // Use inside namespace corvane.
-#define CVZ_ARGS(Name, FIELDS)                                                                                \
-  struct Name {                                                                                               \
-    FIELDS(CVZ_REC_MEMBER)                                                                                    \
-  };                                                                                                          \
-  CVZ_RECORD_FIELDS(Name, FIELDS)                                                                             \
-  template <>                                                                                                 \
-  struct ArgsCodec<Name> {                                                                                    \
-    static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                            \
-    static std::optional<std::string> read(std::string_view command, const ::corvane::JsonIn& obj, Name& v) { \
-      FIELDS(CVZ_ARG_READ)                                                                                    \
-      return std::nullopt;                                                                                    \
-    }                                                                                                         \
-    static void write(::corvane::Json& out, const Name& v) { FIELDS(CVZ_ARG_WRITE) }                          \
-    static std::optional<::corvane::CommandError> check_texts(const Name& v) {                                \
-      return ::corvane::record_text_refusal(v);                                                               \
-    }                                                                                                         \
-    static ::corvane::ArgSample sample() {                                                                    \
-      Name v{};                                                                                               \
-      ::corvane::record_texts::SampleWalk w;                                                                  \
-      ::corvane::record_texts::walk(w, "", v, nullptr);                                                       \
-      ::corvane::Json out = ::corvane::Json::object();                                                        \
-      write(out, v);                                                                                          \
-      return {std::move(out), std::move(w.texts), std::move(w.numbers)};                                      \
-    }                                                                                                         \
-    static std::string ts(::corvane::TsEmitter& e) {                                                          \
-      return ::corvane::args_detail::args_interface(e, #Name, {FIELDS(CVZ_ARG_TS)});                          \
-    }                                                                                                         \
+#define CVZ_ARGS(Name, FIELDS)                                                                                     \
+  struct Name {                                                                                                    \
+    FIELDS(CVZ_REC_MEMBER)                                                                                         \
+  };                                                                                                               \
+  CVZ_RECORD_FIELDS(Name, FIELDS)                                                                                  \
+  template <>                                                                                                      \
+  struct ArgsCodec<Name> {                                                                                         \
+    static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                                 \
+    static std::optional<std::string> read(std::string_view command, const ::corvane::JsonIn& obj, Name& v) {      \
+      FIELDS(CVZ_ARG_READ)                                                                                         \
+      return std::nullopt;                                                                                         \
+    }                                                                                                              \
+    static std::optional<::corvane::CommandError> check_texts(const Name& v) {                                     \
+      return ::corvane::record_text_refusal(v);                                                                    \
+    }                                                                                                              \
+    static ::corvane::ArgSample sample() { return ::corvane::args_detail::args_sample({FIELDS(CVZ_ARG_SAMPLE)}); } \
+    static std::string ts(::corvane::TsEmitter& e) {                                                               \
+      return ::corvane::args_detail::args_interface(e, #Name, {FIELDS(CVZ_ARG_TS)});                               \
+    }                                                                                                              \
   };
