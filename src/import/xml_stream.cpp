@@ -174,6 +174,11 @@ XmlStream::Event XmlStream::next() {
 XmlStream::Event XmlStream::text_run() {
   size_t scanned = 0;  // relative to pos_
   size_t lt;
+  // A cell's text is mostly a few characters: looked through here before a
+  // call is worth it.
+  for (const size_t near = std::min(end_, pos_ + 32); pos_ + scanned < near; ++scanned) {
+    if (buf_[pos_ + scanned] == '<') break;
+  }
   for (;;) {
     const void* hit = std::memchr(buf_.data() + pos_ + scanned, '<', end_ - pos_ - scanned);
     if (hit) {
@@ -278,12 +283,13 @@ bool XmlStream::quick_start_tag(Event& event) {
   }
   qname_ = qname;
   local_ = local_of(qname_);
+  attrs_.resize(count);
   for (size_t a = 0; a < count; ++a) {
     const Span& s = spans[a];
     std::string_view v = s.decoded ? std::string_view(scratch_).substr(s.value, s.value_len)
                                    : std::string_view(p + s.value, s.value_len);
-    attrs_.push_back(
-        {std::string_view(p + s.local, s.name + s.name_len - s.local), std::string_view(p + s.name, s.name_len), v});
+    attrs_[a] = {std::string_view(p + s.local, s.name + s.name_len - s.local), std::string_view(p + s.name, s.name_len),
+                 v};
   }
   seen_root_ = true;
   names_.resize(names_end_);
@@ -403,7 +409,8 @@ XmlStream::Event XmlStream::end_tag() {
   if (!open_.empty()) {
     const std::string_view open = open_name();
     const size_t after = pos_ + 2 + open.size();
-    if (after < end_ && buf_[after] == '>' && std::memcmp(buf_.data() + pos_ + 2, open.data(), open.size()) == 0) {
+    // Compared a byte at a time: names are a few letters, shorter than a call.
+    if (after < end_ && buf_[after] == '>' && std::equal(open.begin(), open.end(), buf_.data() + pos_ + 2)) {
       pos_ = after + 1;
       pop();
       return Event::End;

@@ -14,7 +14,7 @@ namespace {
 bool holds_forbidden(std::string_view s, bool note) {
   // A text of printable ASCII alone, as most are, holds none of them.
   bool other = false;
-  for (const char c : s) other |= static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F;
+  for (const char c : s) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
   if (!other) return false;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
