@@ -262,10 +262,15 @@ bool XmlStream::quick_start_tag(Event& event) {
     while (k < end && is_space(p[k])) ++k;
     if (k >= end || (p[k] != '"' && p[k] != '\'')) return false;
     const char q = p[k++];
-    const void* close = std::memchr(p + k, q, end - k);
-    if (!close) return false;
     const size_t vs = k;
-    k = static_cast<size_t>(static_cast<const char*>(close) - p);
+    // Values are mostly a few characters: looked through before a search.
+    for (const size_t near = std::min(end, k + 16); k < near && p[k] != q;) ++k;
+    if (k == end) return false;
+    if (p[k] != q) {
+      const void* close = std::memchr(p + k, q, end - k);
+      if (!close) return false;
+      k = static_cast<size_t>(static_cast<const char*>(close) - p);
+    }
     std::string_view raw(p + vs, k - vs);
     ++k;
     Span s{an, an_len, local, vs, raw.size(), false};
@@ -410,7 +415,9 @@ XmlStream::Event XmlStream::end_tag() {
     const std::string_view open = open_name();
     const size_t after = pos_ + 2 + open.size();
     // Compared a byte at a time: names are a few letters, shorter than a call.
-    if (after < end_ && buf_[after] == '>' && std::equal(open.begin(), open.end(), buf_.data() + pos_ + 2)) {
+    bool same = after < end_ && buf_[after] == '>';
+    for (size_t i = 0; same && i < open.size(); ++i) same = buf_[pos_ + 2 + i] == open[i];
+    if (same) {
       pos_ = after + 1;
       pop();
       return Event::End;
