@@ -18,6 +18,10 @@ uint64_t string_bytes(const std::string& s) { return held_text_bytes(s) + json_t
 
 uint64_t json_text_bytes(std::string_view s) {
   uint64_t n = s.size() + 2;
+  // Most texts hold nothing the answer escapes: told without a branch a byte.
+  bool escaped = false;
+  for (const char c : s) escaped |= (static_cast<unsigned char>(c) < 0x20) | (c == '"') | (c == '\\');
+  if (!escaped) return n;
   for (const char c : s) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x20 && c != '"' && c != '\\') continue;

@@ -66,6 +66,33 @@ template <class T>
 SheetGrid<T>::SheetGrid(std::vector<Placed> cells) {
   if (cells.empty()) return;
   auto before = [](const Placed& a, const Placed& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; };
+  // Files list their cells in order, each once, almost always: one pass
+  // tells so while it finds the columns spanned and counts each row's cells.
+  if (cells.front().row <= cells.back().row) {
+    const uint32_t first = cells.front().row;
+    row_start_.assign(static_cast<size_t>(cells.back().row - first) + 2, 0);
+    uint32_t min_col = cells.front().col, max_col = cells.front().col;
+    bool plain = true;
+    for (size_t i = 0; i < cells.size() && plain; ++i) {
+      const Placed& p = cells[i];
+      if (i > 0 && !before(cells[i - 1], p)) {
+        plain = false;
+        break;
+      }
+      min_col = std::min(min_col, p.col);
+      max_col = std::max(max_col, p.col);
+      ++row_start_[p.row - first + 1];
+    }
+    if (plain) {
+      cells_ = std::move(cells);
+      first_row_ = first;
+      first_col_ = min_col;
+      height_ = cells_.back().row - first_row_ + 1;
+      width_ = max_col - min_col + 1;
+      for (size_t r = 1; r < row_start_.size(); ++r) row_start_[r] += row_start_[r - 1];
+      return;
+    }
+  }
   // Files list their cells in order almost always; sorting is the exception.
   if (!std::is_sorted(cells.begin(), cells.end(), before)) {
     std::stable_sort(cells.begin(), cells.end(), before);

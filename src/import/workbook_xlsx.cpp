@@ -242,6 +242,16 @@ std::optional<CellPosition> plain_cell_ref(std::string_view s) {
   return CellPosition{row - 1, col - 1};
 }
 
+// Whether a name or type is `word`, compared a byte at a time: the words
+// are a letter or a few, shorter than a call to compare them.
+bool xlsx_word_is(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != word[i]) return false;
+  }
+  return true;
+}
+
 struct SharedMaster {
   std::string text;
   uint32_t row, col;
@@ -325,30 +335,30 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
   std::string_view type = c.type.empty() ? std::string_view("n") : std::string_view(c.type);
   CellValue value;
   bool has_value = false;
-  if (type == "inlineStr") {
+  if (xlsx_word_is(type, "inlineStr")) {
     if (c.has_is) {
       value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
       has_value = true;
     }
-  } else if (c.has_v && (type == "str" || !trim_ws(c.v).empty())) {
+  } else if (c.has_v && (xlsx_word_is(type, "str") || !trim_ws(c.v).empty())) {
     // An empty or blank <v> holds no number, flag, code or string index:
     // programs that never calculate write it for a formula's result. Only a
     // text result can be empty.
     std::string_view raw = c.v;
     has_value = true;
-    if (type == "s") {
+    if (xlsx_word_is(type, "s")) {
       uint64_t idx;
       if (!parse_uint(trim_ws(raw), idx) || idx >= b_.shared.size()) {
         return "shared string index out of range in cell " + std::to_string(c.row + 1) + ":" +
                std::to_string(c.col + 1);
       }
       value = CellValue::of_text(b_.shared[idx]);
-    } else if (type == "str") {
+    } else if (xlsx_word_is(type, "str")) {
       value = CellValue::of_text(unescape_ooxml_text(raw));
-    } else if (type == "b") {
+    } else if (xlsx_word_is(type, "b")) {
       value.kind = CellKind::Bool;
       value.boolean = trim_ws(raw) == "1" || trim_ws(raw) == "true";
-    } else if (type == "e") {
+    } else if (xlsx_word_is(type, "e")) {
       CellError e;
       if (parse_cell_error(trim_ws(raw), e)) {
         value.kind = CellKind::Error;
@@ -356,7 +366,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
       } else {
         value = CellValue::of_text(std::string(raw));  // a code newer than the list
       }
-    } else if (type == "d") {
+    } else if (xlsx_word_is(type, "d")) {
       value.kind = CellKind::DateTimeIso;
       value.text = std::string(raw);
     } else {
@@ -379,7 +389,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
     if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
     values_.push_back({c.row, c.col, std::move(value)});
   }
-  if (c.has_f && c.f_type == "array" && !c.f_ref.empty()) {
+  if (c.has_f && xlsx_word_is(c.f_type, "array") && !c.f_ref.empty()) {
     const size_t colon = c.f_ref.find(':');
     auto first = parse_cell_ref(std::string_view(c.f_ref).substr(0, colon));
     auto last = colon == std::string::npos ? first : parse_cell_ref(std::string_view(c.f_ref).substr(colon + 1));
@@ -397,7 +407,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
   }
   if (c.has_f) {
     std::string text = std::move(c.f);
-    if (c.f_type == "shared") {
+    if (xlsx_word_is(c.f_type, "shared")) {
       if (!text.empty()) {
         masters_[c.f_si] = {text, c.row, c.col};
       } else if (auto it = masters_.find(c.f_si); it != masters_.end()) {
@@ -464,20 +474,20 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
     }
     // A start tag.
     const std::string_view name = x.name();
-    if (d == 2 && !seen_data && name == "sheetData") {
+    if (d == 2 && !seen_data && xlsx_word_is(name, "sheetData")) {
       in_data = seen_data = true;
     } else if (!in_data) {
       // Outside the cells only links are read, wherever they stand; another
       // sheetData's content is passed over, links and all.
-      if (name == "hyperlink") {
+      if (xlsx_word_is(name, "hyperlink")) {
         if (!add_link(x)) return CommandError::invalid(kTooLarge);
-      } else if (name == "mergeCell") {
+      } else if (xlsx_word_is(name, "mergeCell")) {
         if (!add_merged(x)) return CommandError::invalid(kTooLarge);
-      } else if (name == "sheetData" && !x.skip_element()) {
+      } else if (xlsx_word_is(name, "sheetData") && !x.skip_element()) {
         return xml_error();
       }
     } else if (d == 3) {
-      if (name != "row") {
+      if (!xlsx_word_is(name, "row")) {
         if (!x.skip_element()) return xml_error();
         continue;
       }
@@ -485,7 +495,7 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       row = parse_uint(attr_or(x, "r"), rn) && rn > 0 ? static_cast<int64_t>(rn - 1) : last_row + 1;
       last_col = -1;
     } else if (d == 4) {
-      if (name != "c") {
+      if (!xlsx_word_is(name, "c")) {
         if (!x.skip_element()) return xml_error();
         continue;
       }
@@ -526,16 +536,16 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
       in_cell = true;
     } else if (d == 5 && in_cell) {
       // The first of each child counts, as a file holds one.
-      if (name == "v" && !cell.has_v) {
+      if (xlsx_word_is(name, "v") && !cell.has_v) {
         cell.has_v = true;
         into = Into::V;
-      } else if (name == "f" && !cell.has_f) {
+      } else if (xlsx_word_is(name, "f") && !cell.has_f) {
         cell.has_f = true;
         cell.f_type.assign(attr_or(x, "t"));
         cell.f_si.assign(attr_or(x, "si"));
         cell.f_ref.assign(attr_or(x, "ref"));
         into = Into::F;
-      } else if (name == "is" && !cell.has_is) {
+      } else if (xlsx_word_is(name, "is") && !cell.has_is) {
         cell.has_is = true;
         if (!read_rich_text(x, 5, cell.is_raw)) return xml_error();
       } else if (!x.skip_element()) {

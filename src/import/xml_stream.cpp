@@ -174,6 +174,11 @@ XmlStream::Event XmlStream::next() {
 XmlStream::Event XmlStream::text_run() {
   size_t scanned = 0;  // relative to pos_
   size_t lt;
+  // A cell's text is mostly a few characters: looked through here before a
+  // call is worth it.
+  for (const size_t near = std::min(end_, pos_ + 32); pos_ + scanned < near; ++scanned) {
+    if (buf_[pos_ + scanned] == '<') break;
+  }
   for (;;) {
     const void* hit = std::memchr(buf_.data() + pos_ + scanned, '<', end_ - pos_ - scanned);
     if (hit) {
@@ -203,7 +208,107 @@ XmlStream::Event XmlStream::text_run() {
   return Event::Text;
 }
 
+// A start tag held whole in the buffer and written as nearly every file
+// writes one, read in a single pass; false, with nothing changed, for any
+// other (cut off, oddly written or malformed), which start_tag reads again
+// the long way and judges.
+bool XmlStream::quick_start_tag(Event& event) {
+  const char* p = buf_.data();
+  const size_t end = end_;
+  size_t k = pos_ + 1;
+  const size_t name_start = k;
+  auto odd_in_name = [](char c) { return c == '"' || c == '\'' || c == '<' || c == '=' || c == '>' || c == '/'; };
+  while (k < end && !is_space(p[k]) && p[k] != '/' && p[k] != '>') {
+    if (odd_in_name(p[k])) return false;
+    ++k;
+  }
+  if (k == name_start || k >= end) return false;
+  const std::string_view qname(p + name_start, k - name_start);
+
+  struct Span {
+    size_t name, name_len, local, value, value_len;
+    bool decoded;
+  };
+  Span spans[64];
+  size_t count = 0;
+  size_t gt = 0;
+  bool self_closing = false;
+  scratch_.clear();
+  for (;;) {
+    while (k < end && is_space(p[k])) ++k;
+    if (k >= end) return false;
+    if (p[k] == '>') {
+      gt = k;
+      break;
+    }
+    if (p[k] == '/') {
+      if (k + 1 >= end || p[k + 1] != '>') return false;
+      self_closing = true;
+      gt = k + 1;
+      break;
+    }
+    if (count == 64) return false;
+    const size_t an = k;
+    size_t local = k;
+    while (k < end && !is_space(p[k]) && p[k] != '=') {
+      if (odd_in_name(p[k])) return false;
+      if (p[k] == ':') local = k + 1;
+      ++k;
+    }
+    const size_t an_len = k - an;
+    while (k < end && is_space(p[k])) ++k;
+    if (k >= end || p[k] != '=') return false;
+    ++k;
+    while (k < end && is_space(p[k])) ++k;
+    if (k >= end || (p[k] != '"' && p[k] != '\'')) return false;
+    const char q = p[k++];
+    const size_t vs = k;
+    // Values are mostly a few characters: looked through before a search.
+    for (const size_t near = std::min(end, k + 16); k < near && p[k] != q;) ++k;
+    if (k == end) return false;
+    if (p[k] != q) {
+      const void* close = std::memchr(p + k, q, end - k);
+      if (!close) return false;
+      k = static_cast<size_t>(static_cast<const char*>(close) - p);
+    }
+    std::string_view raw(p + vs, k - vs);
+    ++k;
+    Span s{an, an_len, local, vs, raw.size(), false};
+    if (needs_decoding(raw, true)) {
+      s.value = scratch_.size();
+      append_xml_decoded(raw, true, scratch_);
+      s.value_len = scratch_.size() - s.value;
+      s.decoded = true;
+    }
+    spans[count++] = s;
+  }
+  if (open_.empty() && seen_root_) {
+    event = fail("a second document element");
+    return true;
+  }
+  qname_ = qname;
+  local_ = local_of(qname_);
+  attrs_.resize(count);
+  for (size_t a = 0; a < count; ++a) {
+    const Span& s = spans[a];
+    std::string_view v = s.decoded ? std::string_view(scratch_).substr(s.value, s.value_len)
+                                   : std::string_view(p + s.value, s.value_len);
+    attrs_[a] = {std::string_view(p + s.local, s.name + s.name_len - s.local), std::string_view(p + s.name, s.name_len),
+                 v};
+  }
+  seen_root_ = true;
+  names_.resize(names_end_);
+  open_.push_back(names_end_);
+  names_.append(qname_);
+  names_end_ = names_.size();
+  pending_end_ = self_closing;
+  pos_ = gt + 1;
+  event = Event::Start;
+  return true;
+}
+
 XmlStream::Event XmlStream::start_tag() {
+  if (Event e; quick_start_tag(e)) return e;
   // The tag's end: the first '>' outside quoted attribute values.
   size_t i = pos_ + 1;
   char quote = 0;
@@ -305,6 +410,19 @@ XmlStream::Event XmlStream::start_tag() {
 }
 
 XmlStream::Event XmlStream::end_tag() {
+  // Mostly the open element's name and '>' straight after it.
+  if (!open_.empty()) {
+    const std::string_view open = open_name();
+    const size_t after = pos_ + 2 + open.size();
+    // Compared a byte at a time: names are a few letters, shorter than a call.
+    bool same = after < end_ && buf_[after] == '>';
+    for (size_t i = 0; same && i < open.size(); ++i) same = buf_[pos_ + 2 + i] == open[i];
+    if (same) {
+      pos_ = after + 1;
+      pop();
+      return Event::End;
+    }
+  }
   size_t gt;
   size_t scanned = 2;
   for (;;) {

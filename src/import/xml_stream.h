@@ -68,6 +68,7 @@ class XmlStream {
   bool fill(size_t at_least);
   Event fail(std::string_view what);
   Event start_tag();
+  bool quick_start_tag(Event& event);
   Event end_tag();
   Event markup_other();
   Event text_run();

@@ -7,7 +7,12 @@
 
 namespace corvane {
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+// Below 0x80 the property holds for the tab to the carriage return and the
+// space alone: told here without a look-up, as nearly every text is ASCII.
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 std::u32string decode_utf8(std::string_view s) {
   std::u32string out;
@@ -53,6 +58,11 @@ std::string_view trim_ws(std::string_view s) {
   const auto n = static_cast<int32_t>(s.size());
   int32_t start = 0;
   while (start < n) {
+    if (p[start] < 0x80) {
+      if (!is_white_space(p[start])) break;
+      ++start;
+      continue;
+    }
     int32_t i = start;
     UChar32 c;
     U8_NEXT(p, i, n, c);
@@ -61,6 +71,11 @@ std::string_view trim_ws(std::string_view s) {
   }
   int32_t end = n;
   while (end > start) {
+    if (p[end - 1] < 0x80) {
+      if (!is_white_space(p[end - 1])) break;
+      --end;
+      continue;
+    }
     int32_t i = end;
     UChar32 c;
     U8_PREV(p, start, i, c);

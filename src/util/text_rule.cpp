@@ -12,6 +12,10 @@ namespace {
 // terminal: C0, DEL, C1, and the line and paragraph separators U+2028 and
 // U+2029. A note may hold line feeds, carriage returns and tabs.
 bool holds_forbidden(std::string_view s, bool note) {
+  // A text of printable ASCII alone, as most are, holds none of them.
+  bool other = false;
+  for (const char c : s) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
+  if (!other) return false;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x20) {

@@ -71,11 +71,35 @@ TEST(XmlStream, FaultsAreErrorsWithThePartAndOffset) {
       {"", "part.xml: malformed XML (no document element at offset 0)"},
       {"junk<a/>", "part.xml: malformed XML (text outside the document element at offset 4)"},
       {"<a><!-- never closed", "part.xml: malformed XML (a comment or section cut off at offset 3)"},
+      {"<a><b c d=\"1\"/></a>", "part.xml: malformed XML (an attribute without a value at offset 3)"},
+      {"<a><b c=\"1\" / ></a>", "part.xml: malformed XML (a '/' inside a tag at offset 3)"},
+      {"<a><b c<=\"1\"/></a>", "part.xml: malformed XML (a '<' inside a tag at offset 3)"},
+      {"<a><b c=\"1\"d></a>", "part.xml: malformed XML (an attribute without a value at offset 3)"},
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1}, size_t{1} << 20}) {
       const std::string got = events(c.doc, piece);
       EXPECT_NE(got.find(std::string("ERROR ") + c.error), std::string::npos) << c.doc << " → " << got;
+    }
+  }
+}
+
+// Tags written with spaces around their signs, quotes of either kind, a '>'
+// in a value or a name with a prefix read as the plainly written ones do.
+TEST(XmlStream, TagsWrittenAnyWayGiveTheSameEvents) {
+  struct Case {
+    const char* doc;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<a  x = \"1\"\ty='>'  ><b/></a >", "<a x=1 y=>><b></b></a>"},
+      {"<p:a p:x=\"1\" q=\"&amp;&#65;\"><p:b/></p:a>", "<a x=1 q=&A><b></b></a>"},
+      {"<a x=\"1\"y=\"2\"/>", "<a x=1 y=2></a>"},
+      {"<a x=\"line\r\nend\"></a>", "<a x=line end></a>"},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+      EXPECT_EQ(events(c.doc, piece), c.expected) << c.doc << " in pieces of " << piece;
     }
   }
 }
