@@ -212,6 +212,30 @@ XmlStream::Event XmlStream::text_run() {
 // writes one, read in a single pass; false, with nothing changed, for any
 // other (cut off, oddly written or malformed), which start_tag reads again
 // the long way and judges.
+namespace {
+
+// Where an attribute's name and value lie: offsets in the buffer, or, for a
+// value with references to decode, in the decoded scratch text (offsets, as
+// the scratch text may move as it grows).
+struct AttrSpan {
+  size_t name, name_len, local, value, value_len;
+  bool decoded;
+};
+
+AttrSpan attribute_span(size_t name, size_t name_len, size_t local, size_t value, std::string_view raw,
+                        std::string& scratch) {
+  AttrSpan s{name, name_len, local, value, raw.size(), false};
+  if (needs_decoding(raw, true)) {
+    s.value = scratch.size();
+    append_xml_decoded(raw, true, scratch);
+    s.value_len = scratch.size() - s.value;
+    s.decoded = true;
+  }
+  return s;
+}
+
+}  // namespace
+
 bool XmlStream::quick_start_tag(Event& event) {
   const char* p = buf_.data();
   const size_t end = end_;
@@ -225,11 +249,7 @@ bool XmlStream::quick_start_tag(Event& event) {
   if (k == name_start || k >= end) return false;
   const std::string_view qname(p + name_start, k - name_start);
 
-  struct Span {
-    size_t name, name_len, local, value, value_len;
-    bool decoded;
-  };
-  Span spans[64];
+  AttrSpan spans[64];
   size_t count = 0;
   size_t gt = 0;
   bool self_closing = false;
@@ -273,13 +293,7 @@ bool XmlStream::quick_start_tag(Event& event) {
     }
     std::string_view raw(p + vs, k - vs);
     ++k;
-    Span s{an, an_len, local, vs, raw.size(), false};
-    if (needs_decoding(raw, true)) {
-      s.value = scratch_.size();
-      append_xml_decoded(raw, true, scratch_);
-      s.value_len = scratch_.size() - s.value;
-      s.decoded = true;
-    }
+    const AttrSpan s = attribute_span(an, an_len, local, vs, raw, scratch_);
     spans[count++] = s;
   }
   if (open_.empty() && seen_root_) {
@@ -290,7 +304,7 @@ bool XmlStream::quick_start_tag(Event& event) {
   local_ = local_of(qname_);
   attrs_.resize(count);
   for (size_t a = 0; a < count; ++a) {
-    const Span& s = spans[a];
+    const AttrSpan& s = spans[a];
     std::string_view v = s.decoded ? std::string_view(scratch_).substr(s.value, s.value_len)
                                    : std::string_view(p + s.value, s.value_len);
     attrs_[a] = {std::string_view(p + s.local, s.name + s.name_len - s.local), std::string_view(p + s.name, s.name_len),
@@ -341,13 +355,9 @@ XmlStream::Event XmlStream::start_tag() {
   qname_ = std::string_view(p + name_start, k - name_start);
   local_ = local_of(qname_);
 
-  struct Span {
-    size_t name, name_len, local, value, value_len;
-    bool decoded;
-  };
   // Offsets first: decoded values go into scratch_, which may move as it grows.
-  Span spans[64];
-  std::vector<Span> more;
+  AttrSpan spans[64];
+  std::vector<AttrSpan> more;
   size_t count = 0;
   scratch_.clear();
   bool self_closing = false;
@@ -377,26 +387,20 @@ XmlStream::Event XmlStream::start_tag() {
     if (k == gt) return fail("an attribute value without its closing quote");
     std::string_view raw(p + vs, k - vs);
     ++k;
-    Span s{an, an_len, local, vs, raw.size(), false};
-    if (needs_decoding(raw, true)) {
-      s.value = scratch_.size();
-      append_xml_decoded(raw, true, scratch_);
-      s.value_len = scratch_.size() - s.value;
-      s.decoded = true;
-    }
+    const AttrSpan s = attribute_span(an, an_len, local, vs, raw, scratch_);
     if (count < 64)
       spans[count++] = s;
     else
       more.push_back(s);
   }
-  auto add = [&](const Span& s) {
+  auto add = [&](const AttrSpan& s) {
     std::string_view qn(p + s.name, s.name_len);
     std::string_view v = s.decoded ? std::string_view(scratch_).substr(s.value, s.value_len)
                                    : std::string_view(p + s.value, s.value_len);
     attrs_.push_back({std::string_view(p + s.local, s.name + s.name_len - s.local), qn, v});
   };
   for (size_t a = 0; a < count; ++a) add(spans[a]);
-  for (const Span& s : more) add(s);
+  for (const AttrSpan& s : more) add(s);
 
   if (open_.empty() && seen_root_) return fail("a second document element");
   seen_root_ = true;

@@ -177,8 +177,9 @@ class IssuedContract : public ReportsFixture {
     }
     return out;
   }
-  // Both certificates' workbooks as the backup pack holds them.
-  Json pack_certificates() {
+  // The cells of each named workbook of the payment certificates' folder in a
+  // fresh backup pack of the project; null when no pack is made.
+  Json packed_workbooks(std::initializer_list<const char*> members) {
     const auto zip = dir.path / ("pack" + std::to_string(++files) + ".zip");
     const Envelope started = call("start_project_backup", {{"projectId", project}, {"path", zip.string()}});
     EXPECT_TRUE(is_ok(started)) << message_of(started);
@@ -190,7 +191,7 @@ class IssuedContract : public ReportsFixture {
     if (!archive) return nullptr;
     const std::string code = scalar("SELECT code FROM projects WHERE id = ?1", project);
     Json out = Json::object();
-    for (const char* member : {"IPC 01 2026-01-31.xlsx", "IPC 02 2026-02-28.xlsx"}) {
+    for (const char* member : members) {
       auto bytes = archive->read(code + "/04_Payment_certificates/" + member);
       EXPECT_TRUE(bytes.has_value()) << member;
       if (!bytes) continue;
@@ -200,6 +201,8 @@ class IssuedContract : public ReportsFixture {
     }
     return out;
   }
+  // Both certificates' workbooks as the backup pack holds them.
+  Json pack_certificates() { return packed_workbooks({"IPC 01 2026-01-31.xlsx", "IPC 02 2026-02-28.xlsx"}); }
   // Bill by bill, what the latest certificate (IPC 2) certified; a bill
   // added since is listed with nothing certified in it.
   Json consolidated_certified() {

@@ -56,26 +56,13 @@ class IssuedCurrencyTest : public IssuedContract {
 
   // The cells a project backup pack's payment log and calendar hold about currency.
   Json packed_currency_cells() {
-    const auto zip = dir.path / ("pack" + std::to_string(++files) + ".zip");
-    const Envelope started = call("start_project_backup", {{"projectId", project}, {"path", zip.string()}});
-    EXPECT_TRUE(is_ok(started)) << message_of(started);
-    if (!is_ok(started)) return nullptr;
-    EXPECT_EQ(wait_job(started.value.get<std::string>()).back(), kExportDone);
-    ZipArchive::OpenError error;
-    auto archive = ZipArchive::open(zip, error);
-    EXPECT_TRUE(archive.has_value()) << error.message;
-    if (!archive) return nullptr;
-    const std::string code = scalar("SELECT code FROM projects WHERE id = ?1", project);
+    const Json packed = packed_workbooks({"IPA-IPC calendar.xlsx", "Payment log.xlsx"});
+    if (packed.is_null()) return nullptr;
     Json out = Json::object();
     const std::pair<const char*, const char*> members[] = {{"IPA-IPC calendar.xlsx", "O3"}, {"Payment log.xlsx", "A3"}};
     for (const auto& [member, ref] : members) {
-      auto bytes = archive->read(code + "/04_Payment_certificates/" + member);
-      EXPECT_TRUE(bytes.has_value()) << member;
-      if (!bytes) continue;
-      const auto inner = written("packed");
-      std::ofstream(inner, std::ios::binary) << *bytes;
-      const Json cells = workbook_cells(inner);
-      const Json& sheet = cells.begin().value();
+      if (!packed.contains(member)) continue;
+      const Json& sheet = packed.at(member).begin().value();
       out[member] = {sheet.at("A1")[0], sheet.contains(ref) ? sheet.at(ref)[0] : Json()};
     }
     return out;
