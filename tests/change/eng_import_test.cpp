@@ -185,31 +185,36 @@ TEST_F(EngImportTest, AmountsThatMakeTheFeeAreKeptToTheCentInTheViewAndTheBill) 
     std::vector<Row> rows;
     const char* amounts;  // the view's stage amounts, then its total
     const char* fee_after;
-    const char* rates;  // the engineering bill's items, rate_s in order
+    const char* rates;     // the engineering bill's items, rate_s in order
+    const char* warnings;  // the view's, "" for none
   };
   const std::vector<Case> cases = {
+      // Shares of 99.9999, yet the kept amounts make the fee: no warning.
       {"amounts adding up to the fee", "100000.55", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55", "100000.55",
-       "100000000,333333300,566672200"},
+       "100000000,333333300,566672200", ""},
       {"amounts becoming the fee", "0", kUnevenAmounts, "10000.00,33333.33,56667.22=100000.55", "100000.55",
-       "100000000,333333300,566672200"},
+       "100000000,333333300,566672200", ""},
       {"amounts short of the fee go by their shares",
        "100000.55",
        {{"Stage", "Amount"}, {"Concept", "#10000"}, {"Design", "33,333.33"}, {"Tender", "#56667"}},
        "9999.95,33333.28,56667.01=100000.24",
        "100000.55",
-       "99999500,333332800,566670100"},
+       "99999500,333332800,566670100",
+       "Stage shares total 99.9997 % (they should total 100 %)."},
       {"a share of its own rules its stage",
        "100000.55",
        {{"Stage", "Share", "Amount"}, {"Concept", "#30", "#43333.33"}, {"Design", "", "#56667.22"}},
        "30000.17,56667.22=86667.39",
        "100000.55",
-       "300001700,566672200"},
+       "300001700,566672200",
+       "Stage shares total 86.6669 % (they should total 100 %)."},
       {"amounts finer than cents go by their shares",
        "0",
        {{"Stage", "Amount"}, {"Concept", "#0.005"}, {"Design", "#2.995"}},
        "0.01,2.99=3.00",
        "3.00",
-       "100,29900"},
+       "100,29900",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +227,9 @@ TEST_F(EngImportTest, AmountsThatMakeTheFeeAreKeptToTheCentInTheViewAndTheBill) 
     for (const auto& s : v["stages"]) amounts += (amounts.empty() ? "" : ",") + s["amount"].get<std::string>();
     EXPECT_EQ(amounts + "=" + v["totalAmount"].get<std::string>(), c.amounts);
     EXPECT_EQ(v["fee"], c.fee_after);
+    std::string warnings;
+    for (const auto& w : v["warnings"]) warnings += w.get<std::string>();
+    EXPECT_EQ(warnings, c.warnings);
     auto built = call("build_eng_bill", {{"projectId", project}, {"version", version()}});
     ASSERT_TRUE(is_ok(built)) << message_of(built);
     EXPECT_EQ(scalar("SELECT group_concat(rate_s) FROM (SELECT rate_s FROM boq_items WHERE basis = 'eng' AND "

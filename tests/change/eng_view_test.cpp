@@ -182,6 +182,82 @@ TEST_F(EngViewTest, SharesAmountsTotalsAndTheWarning) {
   EXPECT_TRUE(v["warnings"].empty());
 }
 
+// A fee schedule's amounts are kept with rounded shares that may total
+// 99.9999; when those amounts make the fee, the split is whole.
+TEST_F(EngViewTest, KeptAmountsThatMakeTheFeeGiveNoShareWarning) {
+  struct Case {
+    const char* name;
+    const char* fee;
+    std::vector<Stage> stages;
+    const char* totals;   // totalShare=totalAmount
+    const char* warning;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"kept amounts making the fee",
+       "100000.55",
+       {{.share = "9.9999", .amount = "10000.00"},
+        {.share = "33.3331", .amount = "33333.33"},
+        {.share = "56.6669", .amount = "56667.22"}},
+       "99.9999=100000.55",
+       ""},
+      {"the same with a claimed stage kept at 0",
+       "100000.55",
+       {{.share = "9.9999", .amount = "10000.00"},
+        {.share = "33.3331", .amount = "33333.33"},
+        {.share = "56.6669", .amount = "56667.22"},
+        {.share = "0"}},
+       "99.9999=100000.55",
+       ""},
+      {"kept amounts short of the fee",
+       "100000.55",
+       {{.share = "9.9999", .amount = "10000.00"},
+        {.share = "33.3331", .amount = "33333.33"},
+        {.share = "56.6669", .amount = "56667.00"}},
+       "99.9999=100000.33",
+       "Stage shares total 99.9999 % (they should total 100 %)."},
+      {"kept amounts and a stage priced by its share",
+       "100000.55",
+       {{.share = "9.9999", .amount = "10000.00"},
+        {.share = "33.3331", .amount = "33333.33"},
+        {.share = "56.6669", .amount = "56667.22"},
+        {.share = "10"}},
+       "109.9999=110000.61",
+       "Stage shares total 109.9999 % (they should total 100 %)."},
+      {"kept amounts of 90 % of the fee",
+       "100000",
+       {{.share = "30", .amount = "30000.00"},
+        {.share = "30", .amount = "30000.00"},
+        {.share = "30", .amount = "30000.00"}},
+       "90=90000.00",
+       "Stage shares total 90 % (they should total 100 %)."},
+      {"shares totalling 90",
+       "1000",
+       {{.share = "30"}, {.share = "30"}, {.share = "30"}},
+       "90=900.00",
+       "Stage shares total 90 % (they should total 100 %)."},
+      {"shares of 99.9999 with no kept amounts",
+       "0.01",
+       {{.share = "99.9999"}},
+       "99.9999=0.01",
+       "Stage shares total 99.9999 % (they should total 100 %)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM eng_stages");
+    set_settings(c.fee);
+    int32_t sort = 0;
+    for (Stage s : c.stages) {
+      s.sort = sort++;
+      add_stage(s);
+    }
+    const Json v = view("2025-01-01");
+    EXPECT_EQ(v["totalShare"].get<std::string>() + "=" + v["totalAmount"].get<std::string>(), c.totals);
+    std::string warnings;
+    for (const auto& w : v["warnings"]) warnings += w.get<std::string>();
+    EXPECT_EQ(warnings, c.warning);
+  }
+}
+
 TEST_F(EngViewTest, AStageIsClaimedWhileALiveApplicationHoldsItsItem) {
   set_settings("1000");
   const int32_t item = add_item({.bill = add_named_bill("ENG", "eng"), .ref = "ENG.01", .qty = "1", .rate = "100"});

@@ -29,14 +29,17 @@ class EngFixture : public SumsFixture {
     std::optional<int32_t> item{};
     bool deleted = false;
     std::optional<int32_t> project{};
+    std::optional<std::string> amount{};  // kept as a fee schedule keeps it ("10000.00")
   };
   int32_t add_stage(const Stage& s) {
     const std::string now = now_timestamp();
+    std::optional<int64_t> amount_c;
+    if (s.amount) amount_c = cents(*s.amount);
     return insert(
         "INSERT INTO eng_stages (uuid, project_id, name, share_pct_s, boq_item_id, sort, created_at, updated_at, "
-        "deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8)",
+        "deleted_at, amount_c) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?8, ?9)",
         new_ulid(), s.project.value_or(project), s.name, scaled(s.share), s.item, s.sort, now,
-        s.deleted ? std::optional<std::string>(now) : std::nullopt);
+        s.deleted ? std::optional<std::string>(now) : std::nullopt, amount_c);
   }
 
   // Dates stored as given, exactly.

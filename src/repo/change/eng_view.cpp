@@ -105,6 +105,10 @@ Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t projec
                                           "WHERE project_id = ?1 AND deleted_at IS NULL ORDER BY sort, id",
                                           project_id));
   Decimal total_share, total_amount, total_earned;
+  // Whether a fee schedule's amounts split the fee: some stage keeps one,
+  // and every stage without one has no share (a claimed stage an import
+  // kept at 0).
+  bool any_kept = false, only_kept = true;
   while (true) {
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) break;
@@ -114,7 +118,10 @@ Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t projec
     const Decimal share = quantity_from_scaled(st.int64(2));
     CVZ_TRY_ASSIGN(stage.boq_item_id, st.checked_opt_int32(3));
     // The amount a fee schedule gave the stage, where it kept one.
-    const Decimal amount = st.is_null(4) ? stage_amount(settings.fee, share) : money_from_cents(st.int64(4));
+    const bool kept = !st.is_null(4);
+    any_kept = any_kept || kept;
+    only_kept = only_kept && (kept || share.is_zero());
+    const Decimal amount = kept ? money_from_cents(st.int64(4)) : stage_amount(settings.fee, share);
     std::vector<WeightedEarning> weighted;
     CVZ_TRY_ASSIGN(stage.deliverables, load_deliverables(conn, *stage.id, earnings, weighted));
     const Decimal progress = stage_progress(weighted);
@@ -134,7 +141,10 @@ Result<EngView> load_eng_view(Connection& conn, const Session& s, int32_t projec
   view.total_share = format_decimal(total_share);
   view.total_amount = format_money(total_amount.round_half_away(2));
   view.total_earned = format_money(total_earned.round_half_away(2));
-  if (!view.stages.empty() && total_share != Decimal(100)) {
+  // Shares derived from kept amounts are rounded and may miss 100 by a
+  // hair; when those amounts make the fee exactly, the split is whole.
+  const bool whole_split = any_kept && only_kept && total_amount == settings.fee;
+  if (!view.stages.empty() && total_share != Decimal(100) && !whole_split) {
     view.warnings.push_back("Stage shares total " + view.total_share + " % (they should total 100 %).");
   }
   return view;
