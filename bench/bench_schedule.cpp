@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/workspace.h"
@@ -60,9 +61,19 @@ void write_xer(const fs::path& path) {
 
 struct BenchSchedule : bench::BenchProject {
   std::filesystem::path file = dir / "bench.xer";
+  std::vector<int32_t> bills;  // the project's bills, which the mapping maps
 
   BenchSchedule() {
-    open([](Connection&, const std::string&) { return Status{}; });
+    open([this](Connection& c, const std::string& now) -> Status {
+      for (int i = 0; i < kBills; ++i) {
+        CVZ_TRY_STATUS(c.execute(
+            "INSERT INTO bills (uuid, project_id, no, name, sort, created_at, updated_at) VALUES (?1, ?2, ?3, "
+            "'Bill', ?4, ?5, ?5)",
+            new_ulid(), project, std::to_string(i + 1), i, now));
+        bills.push_back(static_cast<int32_t>(c.last_insert_rowid()));
+      }
+      return Status{};
+    });
     if (!ready) return;
     write_xer(file);
     load_admin_session();
@@ -93,15 +104,20 @@ void BM_MappingView(benchmark::State& st) {
   if (!file.ok() || !store_xer_schedule(c, b.session, b.project, "bench.xer", file.value(), nullptr).ok())
     return st.SkipWithError("import failed");
   std::vector<BillMap> bills;
-  for (int i = 0; i < kBills; ++i) bills.push_back({i + 1, {"W" + std::to_string(8 + i * 3)}});
+  for (int i = 0; i < kBills; ++i) bills.push_back({b.bills[i], {"W" + std::to_string(8 + i * 3)}});
   auto version = read_project_version(c, b.project);
   if (!version.ok() || !upsert_schedule_mapping(c, b.session, b.project, version.value(), "wbs", "", bills).ok())
     return st.SkipWithError("mapping failed");
+  size_t mapped = 0;
   for (auto _ : st) {
     auto view = build_mapping_view(c, b.session, b.project);
     if (!view.ok()) return st.SkipWithError(view.error().message.c_str());
     benchmark::DoNotOptimize(view.value().wbs.size());
+    mapped = view.value().mapped_cost.size();
   }
+  // A view that costs no bill measured nothing of the mapping.
+  if (mapped != kBills) return st.SkipWithError("not every bill was costed");
+  st.counters["bills"] = static_cast<double>(mapped);
 }
 BENCHMARK(BM_MappingView)->Unit(benchmark::kMillisecond);
 
