@@ -152,5 +152,52 @@ TEST_F(IssuedCurrencyTest, CertificatesAndTheirPaymentsKeepTheCurrencyTheyWereIs
   }
 }
 
+// A value change is one currency's figure less another's only when both
+// sides are in one currency; across two there is none to give.
+TEST_F(IssuedCurrencyTest, TheForensicComparisonGivesNoDifferenceAcrossCurrencies) {
+  change_currency();
+  struct Case {
+    const char* name;
+    int32_t a, b;
+    const char* rows;    // ref valueA valueB [valueChange], a row a line
+    const char* totals;  // labels, totals and [change]
+  };
+  const std::vector<Case> cases = {
+      {"both certificates in SAR", paid, certified,
+       "2.02 0.00 3100.00 [3100.00]\n"
+       "2.01 2469.00 4938.00 [2469.00]\n"
+       "1.02 2250.00 4500.00 [2250.00]\n"
+       "VO-01.1 0.00 1020.00 [1020.00]\n"
+       "1.03 0.00 1000.00 [1000.00]\n"
+       "1.01 500.00 875.00 [375.00]\n",
+       "No. 1 (2026-01-31) | No. 2 (2026-02-28) | 5219.00 15433.00 [10214.00]"},
+      // No change to rank them by: the rows keep the items' order.
+      {"a certificate in SAR against an application in USD", paid, submitted,
+       "1.01 500.00 1125.00 []\n"
+       "1.02 2250.00 4500.00 []\n"
+       "1.03 0.00 1000.00 []\n"
+       "2.01 2469.00 4938.00 []\n"
+       "2.02 0.00 6200.00 []\n"
+       "VO-01.1 0.00 1020.00 []\n",
+       "No. 1 (2026-01-31) in SAR | No. 3 (2026-03-31) in USD | 5219.00 18783.00 []"},
+      {"two applications in USD", submitted, draft, "1.01 1125.00 1250.00 [125.00]\n",
+       "No. 3 (2026-03-31) | No. 4 (2026-04-30) | 18783.00 18908.00 [125.00]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json v = must("forensic_compare", {{"periodA", c.a}, {"periodB", c.b}, {"certified", false}}, false);
+    std::string rows;
+    for (const auto& r : v["rows"]) {
+      rows += r["ref"].get<std::string>() + " " + r["valueA"].get<std::string>() + " " +
+              r["valueB"].get<std::string>() + " [" + r["valueChange"].get<std::string>() + "]\n";
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(v["labelA"].get<std::string>() + " | " + v["labelB"].get<std::string>() + " | " +
+                  v["totalA"].get<std::string>() + " " + v["totalB"].get<std::string>() + " [" +
+                  v["totalChange"].get<std::string>() + "]",
+              c.totals);
+  }
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -15,7 +15,8 @@ namespace corvane {
 
 // Both details load first (their own access checks), then the two must share
 // a project and the user must read "health_check" there. Every change is B
-// minus A; rows by the size of their value change, largest first.
+// minus A; rows by the size of their value change, largest first. Sides in
+// two currencies have no value change (empty text), their rows in item order.
 Result<ForensicView> build_forensic_view(Connection& conn, const Session& session, int32_t period_a, int32_t period_b,
                                          bool certified);
 

@@ -60,8 +60,11 @@ Result<ForensicView> build_forensic_view(Connection& conn, const Session& sessio
 
   ForensicView view{.label_a = application_label(a.summary), .label_b = application_label(b.summary)};
   // A certificate keeps the currency it was issued in: two sides in two
-  // currencies say so, rather than read as one.
-  if (a.summary.currency != b.summary.currency) {
+  // currencies say so, rather than read as one, and have no difference (a
+  // figure of one currency less one of another means nothing), so their rows
+  // keep the items' order.
+  const bool one_currency = a.summary.currency == b.summary.currency;
+  if (!one_currency) {
     view.label_a += " in " + a.summary.currency;
     view.label_b += " in " + b.summary.currency;
   }
@@ -76,7 +79,7 @@ Result<ForensicView> build_forensic_view(Connection& conn, const Session& sessio
     sum_b += sb.value;
     if (sa.qty == sb.qty && sa.value == sb.value && sa.rate == sb.rate) continue;
     const PeriodItem& named = in_b ? *in_b : *in_a;
-    const Decimal change = (sb.value - sa.value).round_half_away(2);
+    const Decimal change = one_currency ? (sb.value - sa.value).round_half_away(2) : Decimal();
     rows.emplace_back(change.abs(), ForensicRow{.item_id = id,
                                                 .reference = named.reference,
                                                 .description = named.description,
@@ -87,14 +90,14 @@ Result<ForensicView> build_forensic_view(Connection& conn, const Session& sessio
                                                 .rate_b = sb.rate,
                                                 .value_a = format_money_rounded(sa.value),
                                                 .value_b = format_money_rounded(sb.value),
-                                                .value_change = format_money_rounded(change)});
+                                                .value_change = one_currency ? format_money_rounded(change) : ""});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
   view.rows.reserve(rows.size());
   for (auto& r : rows) view.rows.push_back(std::move(r.second));
   view.total_a = format_money_rounded(sum_a);
   view.total_b = format_money_rounded(sum_b);
-  view.total_change = format_money_rounded(sum_b - sum_a);
+  if (one_currency) view.total_change = format_money_rounded(sum_b - sum_a);
   return view;
 }
 

@@ -7,6 +7,8 @@ describe("a change with its sign", () => {
     ["-50.00", "down", "-50.00", "-50.00"],
     ["0.00", "none", "0.00", "0.00"],
     ["0.5", "up", "+0.50", "+0.5"],
+    // Sides in two currencies have no change: the cell stays empty.
+    ["", "none", "", ""],
   ])("%s goes %s", (change, way, moneyText, quantityText) => {
     expect(direction(change)).toBe(way);
     expect(signedMoney(change)).toBe(moneyText);
