@@ -96,7 +96,7 @@ TEST_F(SumInstructionsTest, SavedValuesAreStoredAsTheRulesSayAndListed) {
     ASSERT_EQ(l.size(), k + 1);
     EXPECT_EQ(l[k]["id"], e.value);
     EXPECT_EQ(l[k]["amount"], cases[k].listed_amount) << k;
-    EXPECT_EQ(l[k]["qty"], cases[k].listed_qty) << k;
+    EXPECT_EQ(l[k]["qty"], Json(cases[k].listed_qty)) << k;
   }
   // The reference and date are stored trimmed, the description as typed; the
   // audit keeps what was sent.

@@ -535,7 +535,7 @@ TEST_F(CvzImport, ApplicationsThatContradictTheFileComeInAsDraftsSaidSo) {
     const auto r = import_file(save(snap, "edited.cvz"), "E-" + std::to_string(++n));
     ASSERT_TRUE(is_ok(r)) << message_of(r);
     const int32_t imported = r.value["projectId"].get<int32_t>();
-    EXPECT_EQ(r.value["warnings"], JsonIn(c.warnings));
+    EXPECT_EQ(r.value["warnings"], Json(c.warnings));
     EXPECT_EQ(scalar("SELECT group_concat(no || ' ' || status || ' ' || (issued IS NOT NULL), ', ') FROM "
                      "(SELECT * FROM periods WHERE project_id = ?1 ORDER BY no)",
                      imported),
@@ -602,7 +602,7 @@ TEST_F(CvzImport, RowsWithoutTheirRequiredDataAreLeftOutWithAWarning) {
   auto r = import_file(save(snap), "V-2");
   ASSERT_TRUE(is_ok(r)) << message_of(r);
   const std::string warning = "A row of period_quantities refers to data that is not in the file and was left out.";
-  EXPECT_EQ(r.value["warnings"], (JsonIn{warning, warning}));
+  EXPECT_EQ(r.value["warnings"], (Json{warning, warning}));
   EXPECT_EQ(count("SELECT COUNT(*) FROM bills WHERE project_id = ?1", r.value["projectId"].get<int32_t>()), 1);
 }
 
@@ -620,9 +620,9 @@ TEST_F(CvzImport, TextsLongerThanEditingAllowsAreCut) {
   cell(items, summary, "unit") = "cubic metres, placed.";         // 20 characters at most
   auto r = import_file(save(snap), "V-2");
   ASSERT_TRUE(is_ok(r)) << message_of(r);
-  EXPECT_EQ(r.value["warnings"], (JsonIn{"Unit of boq_items A was cut to 20 characters.",
-                                         "Description of boq_items A.1 was cut to 20000 characters.",
-                                         "Remarks of boq_items A.1 was cut to 20000 characters."}));
+  EXPECT_EQ(r.value["warnings"], (Json{"Unit of boq_items A was cut to 20 characters.",
+                                       "Description of boq_items A.1 was cut to 20000 characters.",
+                                       "Remarks of boq_items A.1 was cut to 20000 characters."}));
   const int32_t copy = r.value["projectId"];
   EXPECT_EQ(scalar("SELECT length(description) || '|' || length(remarks) FROM boq_items WHERE project_id = ?1 "
                    "AND ref = 'A.1'",

@@ -242,9 +242,9 @@ TEST_F(CvzMerge, LinkCellsNameRowsOfTheFileOnly) {
     ASSERT_TRUE(is_ok(imported)) << message_of(imported);
     // The fixture's paid No. 2 follows its draft No. 1: a new project takes it as a draft.
     EXPECT_EQ(imported.value["warnings"],
-              JsonIn::array({"A row of " + std::string(c.table) + left_out,
-                             "Application No. 2 is paid but follows No. 1, which is a draft. It was imported as a "
-                             "draft, without its payments."}));
+              Json::array({"A row of " + std::string(c.table) + left_out,
+                           "Application No. 2 is paid but follows No. 1, which is a draft. It was imported as a "
+                           "draft, without its payments."}));
     EXPECT_EQ(count(rows_count), rows_before + static_cast<int64_t>(t.rows.size()) - 1);
 
     const Json merge = merged(path);
@@ -252,7 +252,7 @@ TEST_F(CvzMerge, LinkCellsNameRowsOfTheFileOnly) {
       ASSERT_EQ(merge["conflicts"].size(), 1u);
       EXPECT_EQ(merge["conflicts"][0]["table"], c.table);
     } else {
-      EXPECT_EQ(merge["warnings"], JsonIn::array({"A row of " + std::string(c.table) + left_out}));
+      EXPECT_EQ(merge["warnings"], Json::array({"A row of " + std::string(c.table) + left_out}));
       EXPECT_TRUE(merge["conflicts"].empty());
     }
     EXPECT_EQ(merge["inserted"], 0);

@@ -18,17 +18,17 @@ TEST_F(SheetTest, QuantityFollowsTheLines) {
     std::string qty;
   };
   const std::vector<Case> cases = {
-      {"blank fields count 1", {line("2", "3")}, "6"},
-      {"a blank n counts 1 once l is given", {line("", "3")}, "3"},
-      {"only a factor is worth 0", {line("", "", "", "", "5")}, "0"},
-      {"an all-blank line is worth 0", {line("")}, "0"},
-      {"thousands commas", {line("1,000")}, "1000"},
-      {"spaces round a value", {line(" 2.5 ")}, "2.5"},
-      {"scientific notation", {line("1e3")}, "1000"},
-      {"each line rounded before the sum", {line("0.33333"), line("0.00005")}, "0.3334"},
-      {"negative halves away from zero", {line("-0.00005")}, "-0.0001"},
+      {"blank fields count 1", JsonIn::array({line("2", "3")}), "6"},
+      {"a blank n counts 1 once l is given", JsonIn::array({line("", "3")}), "3"},
+      {"only a factor is worth 0", JsonIn::array({line("", "", "", "", "5")}), "0"},
+      {"an all-blank line is worth 0", JsonIn::array({line("")}), "0"},
+      {"thousands commas", JsonIn::array({line("1,000")}), "1000"},
+      {"spaces round a value", JsonIn::array({line(" 2.5 ")}), "2.5"},
+      {"scientific notation", JsonIn::array({line("1e3")}), "1000"},
+      {"each line rounded before the sum", JsonIn::array({line("0.33333"), line("0.00005")}), "0.3334"},
+      {"negative halves away from zero", JsonIn::array({line("-0.00005")}), "-0.0001"},
       {"no lines", JsonIn::array(), "0"},
-      {"everything multiplied", {line("2", "5", "4", "0.2", "1.5")}, "12"},
+      {"everything multiplied", JsonIn::array({line("2", "5", "4", "0.2", "1.5")}), "12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

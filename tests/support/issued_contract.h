@@ -364,7 +364,7 @@ class IssuedContract : public ReportsFixture {
                                     {"billId", nullptr},
                                     {"rows", {row("1", "1.04"), row("2", "2.03"), row("3", "3.01")}}});
          },
-         [this](const Json& d) {
+         [](const Json& d) {
            EXPECT_EQ(d["items"].size(), 10u);
            EXPECT_EQ(d["bills"].size(), 4u);
          }},
@@ -375,7 +375,7 @@ class IssuedContract : public ReportsFixture {
            quantities(draft, {qty(added, "sub", "1")});
            must("delete_boq_items", {{"projectId", project}, {"ids", {added}}});
          },
-         [this](const Json& d) { EXPECT_EQ(d["items"].size(), 9u); }},
+         [](const Json& d) { EXPECT_EQ(d["items"].size(), 9u); }},
         {"the contract's type, materials on site and signing date changed",
          [this] {
            Json terms = must("get_terms", {{"projectId", project}}, false);
@@ -404,7 +404,7 @@ class IssuedContract : public ReportsFixture {
                                   {"notes", ""},
                                   {"rule", nullptr}}}});
          },
-         [this](const Json& d) { EXPECT_EQ(d["bills"][0]["name"], "Substructure"); }},
+         [](const Json& d) { EXPECT_EQ(d["bills"][0]["name"], "Substructure"); }},
         {"a merged file marking 2.01 deleted", [this] { merge_with_deleted("boq_items", blinding); }, nullptr},
         {"a merged file marking bill 2 deleted", [this] { merge_with_deleted("bills", works); }, nullptr},
     };

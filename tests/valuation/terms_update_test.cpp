@@ -100,7 +100,7 @@ TEST_F(TermsUpdateTest, SavedValuesAreStoredAndReadBack) {
     EXPECT_EQ(version(), v + 1);
     EXPECT_EQ(settings(c.column), c.stored);
     const Json got = read_back();
-    for (auto it = c.read.begin(); it != c.read.end(); ++it) EXPECT_EQ(got[it.key()], it.value()) << it.key();
+    for (auto it = c.read.begin(); it != c.read.end(); ++it) EXPECT_EQ(got[it.key()], Json(it.value())) << it.key();
   }
 }
 
