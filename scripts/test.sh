@@ -17,8 +17,23 @@ if [ -z "${CORVANE_PACKAGE_MAINTAINER:-}" ] && ! grep -qs '^CORVANE_PACKAGE_MAIN
   export CORVANE_PACKAGE_MAINTAINER="Corvane test run <test-run@corvane.invalid>"
 fi
 CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
-(cd frontend && npm run --silent check)
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600
-(cd frontend && npm run --silent test)
+# The front end's checks and the package check run beside the C++ tests,
+# which leave a core idle for about a quarter of their time (a test waiting
+# for its program, its display or its files); their words follow the tests'.
+side_log="$(mktemp)"
+(
+  cd frontend
+  npm run --silent check
+  npm run --silent test
+  cd ..
+  bash scripts/check-install.sh "$BUILD_DIR"
+) >"$side_log" 2>&1 &
+side=$!
+tests_status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600 || tests_status=$?
+side_status=0
+wait "$side" || side_status=$?
+cat "$side_log"
+rm -f "$side_log"
+if [ "$tests_status" -ne 0 ] || [ "$side_status" -ne 0 ]; then exit 1; fi
 (cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e)
-bash scripts/check-install.sh "$BUILD_DIR"
