@@ -18,9 +18,11 @@ if [ -z "${CORVANE_PACKAGE_MAINTAINER:-}" ] && ! grep -qs '^CORVANE_PACKAGE_MAIN
 fi
 CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
 (cd frontend && npm run --silent check)
-# Two tests a core: a third of a test's time goes to waiting on the programs
-# it starts and on the disk, in which the core would otherwise stand idle.
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(($(nproc) * 2))" --timeout 600
+# Two more tests than cores: a third of a test's time goes to waiting on the
+# programs it starts and on the disk, in which a core would otherwise stand
+# idle (on two cores, two tests a core; on many, not so many as to crowd the
+# memory).
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(($(nproc) + 2))" --timeout 600
 (cd frontend && npm run --silent test)
 (cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e)
 bash scripts/check-install.sh "$BUILD_DIR"
