@@ -18,8 +18,10 @@ if [ -z "${CORVANE_PACKAGE_MAINTAINER:-}" ] && ! grep -qs '^CORVANE_PACKAGE_MAIN
 fi
 CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
 # The front end's checks and the package check run beside the C++ tests,
-# which leave a core idle for about a quarter of their time (a test waiting
-# for its program, its display or its files); their words follow the tests'.
+# and ctest runs two more tests than cores: a third of a test's time goes to
+# waiting on the programs it starts and on the disk, in which a core would
+# otherwise stand idle (on many cores, not so many as to crowd the memory).
+# The side checks' words follow the tests'.
 side_log="$(mktemp)"
 (
   cd frontend
@@ -30,7 +32,7 @@ side_log="$(mktemp)"
 ) >"$side_log" 2>&1 &
 side=$!
 tests_status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 600 || tests_status=$?
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(($(nproc) + 2))" --timeout 600 || tests_status=$?
 side_status=0
 wait "$side" || side_status=$?
 cat "$side_log"

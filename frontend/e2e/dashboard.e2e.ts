@@ -56,6 +56,10 @@ const panelKeys = (p: Page) =>
 describe("cost dashboard", () => {
   it("shows, arranges, exports and opens from one and two projects", async () => {
     const p = browser.page;
+    // The page runs on a clock the test can move, so that the dashboard's
+    // look for changes made elsewhere (every few seconds) is brought on, not
+    // waited for.
+    await p.clock.install();
     await enterShell(p, server, admin);
     await openProject(p, "DB-01");
     await openWindow(p, "dashboard");
@@ -113,7 +117,8 @@ describe("cost dashboard", () => {
     } finally {
       await other.close();
     }
-    await expect.poll(() => panel(p, "ew").locator("tbody tr").count(), { timeout: 12_000 }).toBe(2);
+    await p.clock.runFor(5_000);
+    await expect.poll(() => panel(p, "ew").locator("tbody tr").count()).toBe(2);
 
     // An alert opens its window for its project; a tile opens its own.
     await panel(p, "attention").locator(".dash-alert").first().click();

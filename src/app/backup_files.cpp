@@ -192,7 +192,9 @@ std::optional<SqlError> copy_pages(Connection& source, const fs::path& dest) {
   // failed copy is thrown away, so it needs no rollback journal either, only
   // its pages on the disk before the rename.
   if (auto e = Connection::open(dest.string(), true, target, "unix-none")) return e;
-  if (auto e = target.exec_raw("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = OFF")) return e;
+  if (auto e = target.exec_raw("PRAGMA busy_timeout = " + std::to_string(busy_wait().count()) +
+                               "; PRAGMA journal_mode = OFF"))
+    return e;
   // Each step would otherwise read a fresh snapshot, and the copy starts over
   // whenever another connection has committed since the last step: under a
   // steady writer a large workspace might never finish. One read transaction

@@ -21,6 +21,7 @@
 #include "app/workspace.h"
 #include "util/clock.h"
 #include "util/decimal.h"
+#include "util/pause_point.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -189,7 +190,8 @@ void JobHubCore::write_row(JobContext& ctx, const JobProgress& report, bool fina
   // one rewrites it) rather than stall the body for the full wait. The first
   // and the final report wait like any other writer.
   const bool must_wait = final_report || !ctx.row_written_;
-  (void)db.exec_raw(must_wait ? "PRAGMA busy_timeout = 5000" : "PRAGMA busy_timeout = 250");
+  const auto wait = must_wait ? busy_wait() : std::min(busy_wait(), std::chrono::milliseconds(250));
+  (void)db.exec_raw("PRAGMA busy_timeout = " + std::to_string(wait.count()));
   auto st = db.query(kUpsertJobRow, report.job_id, enum_text(report.kind), enum_text(report.status),
                      static_cast<int64_t>(report.progress), report.message, report.error, now_timestamp(),
                      ctx.restore_stamp_);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/workspace_activity.h"
+#include "util/pause_point.h"
 
 namespace corvane {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kCheckpointPages = 1000;
 std::optional<SqlError> init_connection(Connection& c) {
   // The wait comes first: switching to WAL takes a lock too, and a connection
   // opened while another writes or checkpoints must wait, not fail.
-  if (auto e = c.exec_raw("PRAGMA busy_timeout = 5000")) return e;
+  if (auto e = c.exec_raw("PRAGMA busy_timeout = " + std::to_string(busy_wait().count()))) return e;
   auto st = c.prepare("PRAGMA journal_mode = WAL");
   if (!st.ok()) return c.last_error();
   bool row = false;

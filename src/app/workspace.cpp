@@ -297,7 +297,8 @@ std::optional<WorkspaceError> bring_schema_up_to_date(Connection& c, const fs::p
     Connection reader;
     if (auto e = Connection::open(c.file_path(), false, reader)) around_failed = WorkspaceError::database(*e);
     if (!around_failed)
-      if (auto e = reader.exec_raw("PRAGMA busy_timeout = 5000")) around_failed = WorkspaceError::database(*e);
+      if (auto e = reader.exec_raw("PRAGMA busy_timeout = " + std::to_string(busy_wait().count())))
+        around_failed = WorkspaceError::database(*e);
     fs::path p;
     if (!around_failed) around_failed = take_pre_migration_copy(reader, workspace, from, p);
     if (around_failed) return around_failed->text;

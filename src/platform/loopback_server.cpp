@@ -26,6 +26,7 @@
 #include "platform/file_browser.h"
 #include "platform/folders.h"
 #include "platform/update_service.h"
+#include "util/pause_point.h"
 
 namespace corvane {
 
@@ -128,12 +129,16 @@ class ConnectionThreads : public httplib::TaskQueue {
 };
 
 // What a connection may hold: a request's headers must all have come within
-// kHeaderTime of the first wait for them (the library's read timeout starts
+// header_time() of the first wait for them (the library's read timeout starts
 // again with every byte, so one byte a second held a worker for ever), and
 // no more than kMaxWaiting connections wait without having shown the token;
 // a further one closes the one that has waited longest. An ordinary client
-// sends its headers at once and is never the oldest for long.
-constexpr auto kHeaderTime = std::chrono::seconds(5);
+// sends its headers at once and is never the oldest for long. The headers'
+// time is five seconds (CORVANE_HEADER_WAIT_MS).
+std::chrono::milliseconds header_time() {
+  static const std::chrono::milliseconds time = shortened_wait("CORVANE_HEADER_WAIT_MS", std::chrono::seconds(5));
+  return time;
+}
 constexpr size_t kMaxWaiting = 64;
 // A body refused part-way is drained, not left unread: closing a socket with
 // unread bytes resets it, and the client could lose the refusal.
@@ -289,7 +294,7 @@ class BoundedServer : public httplib::Server {
     bool ret = false;
     for (size_t count = keep_alive_max_count_; count > 0 && svr_sock_ != INVALID_SOCKET; --count) {
       conn.reading_headers = true;
-      conn.header_deadline = Steady::now() + kHeaderTime;
+      conn.header_deadline = Steady::now() + header_time();
       bool closed = false;
       ret = process_request(stream, count == 1, closed, nullptr);
       // Headers cut off by their deadline were answered 400; what follows

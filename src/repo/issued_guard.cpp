@@ -31,6 +31,7 @@
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
+#include "util/pause_point.h"
 #include "util/record.h"
 #include "util/write_confirmation.h"
 
@@ -260,7 +261,8 @@ Result<Connection> open_committed(Connection& conn) {
     return CommandError::database("database error: the figures before this change cannot be read");
   Connection committed;
   if (auto e = Connection::open(file, false, committed)) return command_error_from_sql(*e);
-  CVZ_TRY_STATUS(committed.exec("PRAGMA query_only = ON; PRAGMA busy_timeout = 5000;"));
+  CVZ_TRY_STATUS(
+      committed.exec("PRAGMA query_only = ON; PRAGMA busy_timeout = " + std::to_string(busy_wait().count())));
   return committed;
 }
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace corvane {
@@ -24,6 +26,22 @@ void pause_point(const char* name) {
   while (::read(fd, &go, 1) < 0 && errno == EINTR) {
   }
   ::close(fd);
+}
+
+std::chrono::milliseconds shortened_wait(const char* variable, std::chrono::milliseconds standard) {
+  const char* text = std::getenv(variable);
+  if (!text || !*text) return standard;
+  const char* end = text + std::strlen(text);
+  long long ms = 0;
+  const auto [stop, failed] = std::from_chars(text, end, ms);
+  if (failed != std::errc() || stop != end || ms < 1 || ms > standard.count()) return standard;
+  return std::chrono::milliseconds(ms);
+}
+
+std::chrono::milliseconds busy_wait() {
+  // Read once: every connection of the process waits alike.
+  static const std::chrono::milliseconds wait = shortened_wait("CORVANE_BUSY_WAIT_MS", std::chrono::seconds(5));
+  return wait;
 }
 
 }  // namespace corvane

@@ -93,7 +93,9 @@ class SharedWorkspace : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(a.start(dir.path / "home-a", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_a.string()}}));
-    ASSERT_TRUE(b.start(dir.path / "home-b", std::nullopt, {{"CORVANE_PAUSE_DIR", pause_b.string()}}));
+    std::map<std::string, std::string> env_b = {{"CORVANE_PAUSE_DIR", pause_b.string()}};
+    env_b.insert(b_environment.begin(), b_environment.end());
+    ASSERT_TRUE(b.start(dir.path / "home-b", std::nullopt, env_b));
     expect_ok(
         a.call("create_workspace", {{"path", ws.string()}, {"name", "Shared"}, {"country", ""}, {"currency", "SAR"}}));
     expect_ok(a.call("setup_first_admin", {{"name", "Admin"}, {"username", "admin"}, {"password", kPass}}));
@@ -145,7 +147,18 @@ class SharedWorkspace : public ::testing::Test {
   fs::path ws = dir.path / "Shared.cvzdb";
   fs::path pause_a = dir.path / "pause-a";
   fs::path pause_b = dir.path / "pause-b";
+  std::map<std::string, std::string> b_environment;  // set before SetUp
   StdioProgram a, b;
+};
+
+// What a program is told once its wait for another's lock has run out: the
+// waiting programs give up after half a second rather than five, as it is
+// the words that are tested, not how long the wait is.
+const std::map<std::string, std::string> kShortBusyWait = {{"CORVANE_BUSY_WAIT_MS", "500"}};
+
+class SharedWorkspaceWaits : public SharedWorkspace {
+ protected:
+  SharedWorkspaceWaits() { b_environment = kShortBusyWait; }
 };
 
 // B's first call after A's restore is refused with the restore's words; from
@@ -779,7 +792,7 @@ TEST_F(SharedWorkspace, AWorkspaceFileWithASecondNameIsNeitherOpenedNorRestoredI
 // sent: importing into its project (or into another, for a restore, which
 // writes the whole workspace), copying a project, or restoring a backup. A
 // third program waits beside B, so the waits overlap.
-TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
+TEST_F(SharedWorkspaceWaits, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
   sign_in(a);
   const int project = create_project(a, "P1");
   const int other = create_project(b, "P2");
@@ -787,7 +800,7 @@ TEST_F(SharedWorkspace, AWriterWaitingOnAnotherProgramIsToldWhatItDoes) {
   expect_ok(a.call("download_takeover_template", {{"path", workbook.string()}}));
   const std::string chosen = backup_now();
   StdioProgram c;
-  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt));
+  ASSERT_TRUE(c.start(dir.path / "home-c", std::nullopt, kShortBusyWait));
   expect_ok(c.call("open_workspace", {{"path", ws.string()}}));
   sign_in(c);
   {

@@ -477,6 +477,9 @@ TEST(Loopback, IdleConnectionsAndOpenEventStreamsDoNotStopARequest) {
   ASSERT_TRUE(deep);
   EXPECT_EQ(deep->body,
             R"({"rejected":"The JSON is nested too deeply (more than 256 levels of arrays and objects)."})");
+  // Closed before the server is stopped, which would otherwise wait out its
+  // read timeout on each of them.
+  held.clear();
   s.stop();
 }
 
@@ -510,7 +513,9 @@ std::string headers_within(int fd, Steady::duration bound) {
 // workers, neither stall an ordinary request nor stay open for ever.
 TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
   testing::ServeProcess s;
-  ASSERT_TRUE(s.start(fresh_dir("slow"), true));
+  // The headers' time is two seconds rather than five: it is its running
+  // out that is tested, not its length.
+  ASSERT_TRUE(s.start(fresh_dir("slow"), true, {}, {{"CORVANE_HEADER_WAIT_MS", "2000"}}));
   constexpr int kFlood = 260;
   std::vector<std::unique_ptr<RawConnection>> flood;
   for (int n = 0; n < kFlood; ++n) {
@@ -519,7 +524,8 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
     ASSERT_TRUE(flood.back()->send_text("GET / HTTP/1.1\r\nX-Pad: "));
   }
   // One byte on every connection every 200 ms, well inside the server's
-  // wait for the next one, until each is closed (a minute at most).
+  // wait for the next one (two seconds), until each is closed (a minute at
+  // most).
   std::atomic<int> open_left{kFlood};
   std::thread trickle([&] {
     std::vector<bool> closed(kFlood, false);
@@ -543,6 +549,7 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
     if (answer.is_object()) break;
   }
   EXPECT_TRUE(answer.is_object() && answer.contains("ok")) << answer;
+  EXPECT_GT(open_left.load(), 0) << "answered only once the flood had been closed";
 
   // Every one of them is closed: headers that never end are given up
   // however steadily their bytes come.
