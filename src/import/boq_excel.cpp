@@ -148,12 +148,31 @@ std::vector<size_t> mark_summaries(std::vector<ImportRow>& rows) {
   return group_end;
 }
 
+// A figure's text as a decimal, thousands commas and white space left out;
+// 0 for one that is none.
+Decimal parse_figure(std::string_view text) {
+  const std::string_view trimmed = trim_cell_text(text);
+  if (trimmed.find(',') == std::string_view::npos) return parse_decimal_or_zero(trimmed);
+  return parse_decimal_or_zero(without_commas(trimmed));
+}
+
 // Quantity × rate to cents; a summary row adds nothing, nor does a product
 // beyond the decimal's range.
 Decimal row_amount(const ImportRow& r) {
   if (r.is_summary) return Decimal();
   auto product = parse_decimal_or_zero(r.qty).checked_mul(parse_decimal_or_zero(r.rate));
   return product ? product->round_half_away(2) : Decimal();
+}
+
+// Appended, never reserved to the exact size: that would copy every row
+// read so far again for each sheet. Into an empty list, the list itself.
+template <class T>
+void append_moved(std::vector<T>& to, std::vector<T>& from) {
+  if (to.empty()) {
+    to.swap(from);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
 struct SheetResult {
@@ -231,7 +250,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       amount_unread = true;
     } else if (is_number_text(amount)) {
       row_amount_cell.read = true;
-      row_amount_cell.value = parse_decimal_or_zero(without_commas(trim_cell_text(amount)));
+      row_amount_cell.value = parse_figure(amount);
     }
     amounts.push_back(std::move(row_amount_cell));
 
@@ -479,15 +498,10 @@ Result<BoqDocument> read_document(WorkbookReader& reader) {
       // A row with several such figures names their one finding once.
       if (std::find(own.begin(), own.end(), f) == own.end()) own.insert(own.begin(), f);
     }
-    rows_read.insert(rows_read.end(), std::make_move_iterator(result.read.begin()),
-                     std::make_move_iterator(result.read.end()));
-    // Appended, never reserved to the exact size: that would copy every row
-    // read so far again for each sheet.
-    preview.rows.insert(preview.rows.end(), std::make_move_iterator(result.rows.begin()),
-                        std::make_move_iterator(result.rows.end()));
+    append_moved(rows_read, result.read);
+    append_moved(preview.rows, result.rows);
     preview.bills.push_back(std::move(result.bill));
-    preview.findings.insert(preview.findings.end(), std::make_move_iterator(result.findings.begin()),
-                            std::make_move_iterator(result.findings.end()));
+    append_moved(preview.findings, result.findings);
   }
   // A text the save would refuse is named at its row before the save is offered.
   if (!name_texts_breaking_rules(preview, &budget)) return budget.refusal();
