@@ -146,6 +146,67 @@ bool read_rich_text(XmlStream& x, size_t depth, std::string& raw) {
   }
 }
 
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The attributes of a start tag in `s` from `k` up to its '>' or "/>",
+// written in their plainest form: each name of ASCII letters (with a prefix
+// where `prefixed`), each value in quotes holding nothing to decode. Each is
+// given to `take(name, value)`. The place after the tag, `closed` set for
+// "/>"; npos for a tag of any other form or one not held whole.
+template <class Take>
+size_t plain_attributes(std::string_view s, size_t k, bool& closed, Take&& take, bool prefixed = false) {
+  for (;;) {
+    while (k < s.size() && is_xml_space(s[k])) ++k;
+    if (k >= s.size()) return std::string_view::npos;
+    if (s[k] == '>') {
+      closed = false;
+      return k + 1;
+    }
+    if (s[k] == '/') {
+      if (k + 1 >= s.size() || s[k + 1] != '>') return std::string_view::npos;
+      closed = true;
+      return k + 2;
+    }
+    const size_t name = k;
+    while (k < s.size() && ((s[k] >= 'a' && s[k] <= 'z') || (s[k] >= 'A' && s[k] <= 'Z') || (prefixed && s[k] == ':')))
+      ++k;
+    const size_t name_end = k;
+    while (k < s.size() && is_xml_space(s[k])) ++k;
+    if (name_end == name || k >= s.size() || s[k] != '=') return std::string_view::npos;
+    ++k;
+    while (k < s.size() && is_xml_space(s[k])) ++k;
+    if (k >= s.size() || (s[k] != '"' && s[k] != '\'')) return std::string_view::npos;
+    const char quote = s[k++];
+    const void* close = std::memchr(s.data() + k, quote, s.size() - k);
+    if (!close) return std::string_view::npos;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - s.data());
+    const std::string_view value = s.substr(k, end - k);
+    for (const char c : value) {
+      if (c == '&' || c == '\t' || c == '\n' || c == '\r') return std::string_view::npos;
+    }
+    take(s.substr(name, name_end - name), value);
+    k = end + 1;
+  }
+}
+
+// A child's text in `s` from `k` up to its end tag `close` ("</v>"), holding
+// nothing to decode: the place after the end tag with `text` set, else npos.
+size_t plain_text_until(std::string_view s, size_t k, std::string_view close, std::string_view& text) {
+  // A cell's figure or formula is short; anything longer is the events' to
+  // read and to bound.
+  constexpr size_t kPlainTextBytes = 4096;
+  const size_t span = std::min(s.size() - k, kPlainTextBytes + close.size());
+  const void* lt = std::memchr(s.data() + k, '<', span);
+  if (!lt) return std::string_view::npos;
+  const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - s.data());
+  if (s.substr(end, close.size()) != close) return std::string_view::npos;
+  text = s.substr(k, end - k);
+  for (const char c : text) {
+    if (c == '&' || c == '\r') return std::string_view::npos;
+  }
+  return end + close.size();
+}
+
 struct XlsxBackend final : WorkbookReader::Backend {
   explicit XlsxBackend(ZipArchive z) : zip(std::move(z)) {}
   ZipArchive zip;
@@ -156,6 +217,20 @@ struct XlsxBackend final : WorkbookReader::Backend {
 
   Result<SheetData> read_sheet(size_t index) override;
 };
+
+// One <si> element at the start of `s` written <si><t>text</t></si>, the
+// <t> with any plain attributes (xml:space) and its text with nothing to
+// decode: its length with `text` set, else 0.
+size_t plain_shared_string(std::string_view s, std::string_view& text) {
+  if (s.size() < 7 || s.compare(0, 6, "<si><t") != 0 || !(is_xml_space(s[6]) || s[6] == '>')) return 0;
+  bool closed = false;
+  size_t k = plain_attributes(
+      s, 6, closed, [](std::string_view, std::string_view) {}, true);
+  if (k == std::string_view::npos || closed) return 0;
+  k = plain_text_until(s, k, "</t>", text);
+  if (k == std::string_view::npos || s.size() - k < 5 || s.compare(k, 5, "</si>") != 0) return 0;
+  return k + 5;
+}
 
 std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string& member) {
   if (!b.zip.find(member)) return std::nullopt;
@@ -169,6 +244,19 @@ std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string
   };
   std::string raw;
   for (;;) {
+    // Between the strings, most written <si><t>text</t></si>: taken straight
+    // from the bytes held, the first other thing left to the events.
+    if (x->depth() == 1) {
+      const std::string_view bytes = x->buffered();
+      size_t taken = 0;
+      std::string_view text;
+      for (size_t n; (n = plain_shared_string(bytes.substr(taken), text)) != 0; taken += n) {
+        if (!held.room_for_one_more(b.shared)) return too_large();
+        b.shared.push_back(unescape_ooxml_text(text));
+        if (!held.add_text(b.shared.back())) return too_large();
+      }
+      x->consume_buffered(taken);
+    }
     Ev e = x->next();
     if (e == Ev::Error) return x->error();
     if (e == Ev::End_of_document) break;
@@ -272,66 +360,6 @@ struct CellInXml {
 struct CellTexts {
   std::string type, v, is_raw, f, f_type, f_si, f_ref;
 };
-
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The attributes of a start tag in `s` from `k` up to its '>' or "/>",
-// written in their plainest form: each name of ASCII letters, each value in
-// quotes holding nothing to decode. Each is given to `take(name, value)`.
-// The place after the tag, `closed` set for "/>"; npos for a tag of any
-// other form or one not held whole.
-template <class Take>
-size_t plain_attributes(std::string_view s, size_t k, bool& closed, Take&& take) {
-  for (;;) {
-    while (k < s.size() && is_xml_space(s[k])) ++k;
-    if (k >= s.size()) return std::string_view::npos;
-    if (s[k] == '>') {
-      closed = false;
-      return k + 1;
-    }
-    if (s[k] == '/') {
-      if (k + 1 >= s.size() || s[k + 1] != '>') return std::string_view::npos;
-      closed = true;
-      return k + 2;
-    }
-    const size_t name = k;
-    while (k < s.size() && ((s[k] >= 'a' && s[k] <= 'z') || (s[k] >= 'A' && s[k] <= 'Z'))) ++k;
-    const size_t name_end = k;
-    while (k < s.size() && is_xml_space(s[k])) ++k;
-    if (name_end == name || k >= s.size() || s[k] != '=') return std::string_view::npos;
-    ++k;
-    while (k < s.size() && is_xml_space(s[k])) ++k;
-    if (k >= s.size() || (s[k] != '"' && s[k] != '\'')) return std::string_view::npos;
-    const char quote = s[k++];
-    const void* close = std::memchr(s.data() + k, quote, s.size() - k);
-    if (!close) return std::string_view::npos;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - s.data());
-    const std::string_view value = s.substr(k, end - k);
-    for (const char c : value) {
-      if (c == '&' || c == '\t' || c == '\n' || c == '\r') return std::string_view::npos;
-    }
-    take(s.substr(name, name_end - name), value);
-    k = end + 1;
-  }
-}
-
-// A child's text in `s` from `k` up to its end tag `close` ("</v>"), holding
-// nothing to decode: the place after the end tag with `text` set, else npos.
-size_t plain_text_until(std::string_view s, size_t k, std::string_view close, std::string_view& text) {
-  // A cell's figure or formula is short; anything longer is the events' to
-  // read and to bound.
-  constexpr size_t kPlainTextBytes = 4096;
-  const size_t span = std::min(s.size() - k, kPlainTextBytes + close.size());
-  const void* lt = std::memchr(s.data() + k, '<', span);
-  if (!lt) return std::string_view::npos;
-  const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - s.data());
-  if (s.substr(end, close.size()) != close) return std::string_view::npos;
-  text = s.substr(k, end - k);
-  for (const char c : text) {
-    if (c == '&' || c == '\r') return std::string_view::npos;
-  }
-  return end + close.size();
-}
 
 // Where a cell read straight from the bytes says it stands and what it is:
 // its attributes r, t and s (the first of each).
@@ -500,7 +528,7 @@ std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
       value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
       has_value = true;
     }
-  } else if (c.has_v && (xlsx_word_is(type, "str") || !trim_ws(c.v).empty())) {
+  } else if (c.has_v && (xlsx_word_is(type, "str") || !trim_stored(c.v).empty())) {
     // An empty or blank <v> holds no number, flag, code or string index:
     // programs that never calculate write it for a formula's result. Only a
     // text result can be empty.
@@ -508,7 +536,7 @@ std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
     has_value = true;
     if (xlsx_word_is(type, "s")) {
       uint64_t idx;
-      if (!parse_uint(trim_ws(raw), idx) || idx >= b_.shared.size()) {
+      if (!parse_uint(trim_stored(raw), idx) || idx >= b_.shared.size()) {
         return "shared string index out of range in cell " + std::to_string(c.row + 1) + ":" +
                std::to_string(c.col + 1);
       }
@@ -517,10 +545,10 @@ std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
       value = CellValue::of_text(unescape_ooxml_text(raw));
     } else if (xlsx_word_is(type, "b")) {
       value.kind = CellKind::Bool;
-      value.boolean = trim_ws(raw) == "1" || trim_ws(raw) == "true";
+      value.boolean = trim_stored(raw) == "1" || trim_stored(raw) == "true";
     } else if (xlsx_word_is(type, "e")) {
       CellError e;
-      if (parse_cell_error(trim_ws(raw), e)) {
+      if (parse_cell_error(trim_stored(raw), e)) {
         value.kind = CellKind::Error;
         value.error = e;
       } else {
