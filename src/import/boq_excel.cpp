@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <functional>
 
 #include "import/unread_cells.h"
@@ -188,6 +189,16 @@ struct SheetResult {
   std::vector<uint32_t> sheet_rows;
 };
 
+// Where a row was read: "Bill 1 row 7" for the sheet's row 6 (0-based).
+std::string row_place(const std::string& sheet, uint32_t sheet_row) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, uint64_t{sheet_row} + 1).ptr;
+  std::string place;
+  place.reserve(sheet.size() + 5 + static_cast<size_t>(end - digits));
+  place.append(sheet).append(" row ").append(digits, end);
+  return place;
+}
+
 // Whether the cell (sheet coordinates) is a formula saved without its result.
 bool is_unread(const SheetData& data, CellPosition cell) {
   return std::binary_search(data.uncached_formulas.begin(), data.uncached_formulas.end(), cell);
@@ -208,7 +219,11 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   std::vector<RowAmount> amounts;  // one per row taken
   bool amount_unread = false;      // an amount cell held a formula without a stored result
 
-  out.rows.reserve(values.height() - header.row);
+  const size_t most = values.height() - header.row;
+  out.rows.reserve(most);
+  out.read.reserve(most);
+  out.sheet_rows.reserve(most);
+  amounts.reserve(most);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
     const std::string_view ref = text(r, BoqRole::Ref);
     const std::string_view description = text(r, BoqRole::Description);
@@ -256,8 +271,7 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
 
     const bool qty_ok = qty_unread || qty.empty() || is_number_text(qty);
     const bool rate_ok = rate_unread || rate.empty() || is_number_text(rate);
-    ImportRowRead read{
-        sheet + " row " + std::to_string(uint64_t{sheet_row} + 1), std::string(trim_cell_text(amount)), {}};
+    ImportRowRead read{row_place(sheet, sheet_row), std::string(trim_cell_text(amount)), {}};
     if (!qty_ok || !rate_ok) {
       read.findings.push_back(static_cast<int32_t>(std::min<size_t>(out.findings.size(), INT32_MAX)));
       out.findings.push_back({FindingSeverity::Warning, read.area,

@@ -521,28 +521,38 @@ std::optional<std::string> SheetReader::read_plain_cells(XmlStream& x, int64_t r
 
 std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
   std::string_view type = c.type.empty() ? std::string_view("n") : std::string_view(c.type);
-  CellValue value;
-  bool has_value = false;
-  if (xlsx_word_is(type, "inlineStr")) {
-    if (c.has_is) {
-      value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
-      has_value = true;
-    }
-  } else if (c.has_v && (xlsx_word_is(type, "str") || !trim_stored(c.v).empty())) {
-    // An empty or blank <v> holds no number, flag, code or string index:
-    // programs that never calculate write it for a formula's result. Only a
-    // text result can be empty.
-    std::string_view raw = c.v;
-    has_value = true;
-    if (xlsx_word_is(type, "s")) {
+  const bool inline_text = xlsx_word_is(type, "inlineStr");
+  // An empty or blank <v> holds no number, flag, code or string index:
+  // programs that never calculate write it for a formula's result. Only a
+  // text result can be empty.
+  const bool has_value = inline_text ? c.has_is : c.has_v && (xlsx_word_is(type, "str") || !trim_stored(c.v).empty());
+  if (has_value) {
+    const std::string_view raw = c.v;
+    const std::string* shared = nullptr;
+    if (!inline_text && xlsx_word_is(type, "s")) {
       uint64_t idx;
       if (!parse_uint(trim_stored(raw), idx) || idx >= b_.shared.size()) {
         return "shared string index out of range in cell " + std::to_string(c.row + 1) + ":" +
                std::to_string(c.col + 1);
       }
-      value = CellValue::of_text(b_.shared[idx]);
+      shared = &b_.shared[idx];
+    }
+    if (!held_.room_for_one_more(values_)) return std::string(kTooLarge);
+    // Made where it is kept: a sheet's cells are many.
+    CellRange::Placed& placed = values_.emplace_back();
+    placed.row = c.row;
+    placed.col = c.col;
+    // Texts are made whole and moved in, each taking no more than it holds.
+    CellValue& value = placed.value;
+    if (inline_text) {
+      value.kind = CellKind::Text;
+      value.text = unescape_ooxml_text(c.is_raw);
+    } else if (shared) {
+      value.kind = CellKind::Text;
+      value.text = std::string(*shared);
     } else if (xlsx_word_is(type, "str")) {
-      value = CellValue::of_text(unescape_ooxml_text(raw));
+      value.kind = CellKind::Text;
+      value.text = unescape_ooxml_text(raw);
     } else if (xlsx_word_is(type, "b")) {
       value.kind = CellKind::Bool;
       value.boolean = trim_stored(raw) == "1" || trim_stored(raw) == "true";
@@ -552,7 +562,8 @@ std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
         value.kind = CellKind::Error;
         value.error = e;
       } else {
-        value = CellValue::of_text(std::string(raw));  // a code newer than the list
+        value.kind = CellKind::Text;  // a code newer than the list
+        value.text = std::string(raw);
       }
     } else if (xlsx_word_is(type, "d")) {
       value.kind = CellKind::DateTimeIso;
@@ -560,7 +571,8 @@ std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
     } else {
       double d;
       if (!parse_stored_number(raw, d)) {
-        value = CellValue::of_text(std::string(raw));
+        value.kind = CellKind::Text;
+        value.text = std::string(raw);
       } else {
         CellKind kind = CellKind::Float;
         if (c.has_style && c.style < b_.xf_kinds.size()) {
@@ -572,10 +584,7 @@ std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
         value = number_cell(d, kind);
       }
     }
-  }
-  if (has_value) {
-    if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
-    values_.push_back({c.row, c.col, std::move(value)});
+    if (!held_.add_text(value.text)) return std::string(kTooLarge);
   }
   if (c.has_f && xlsx_word_is(c.f_type, "array") && !c.f_ref.empty()) {
     const size_t colon = c.f_ref.find(':');
