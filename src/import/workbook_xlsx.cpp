@@ -148,6 +148,16 @@ bool read_rich_text(XmlStream& x, size_t depth, std::string& raw) {
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Whether `s` holds `word` at `k`, compared a byte at a time: the words are
+// a tag or two, shorter than a call to compare them.
+bool holds_at(std::string_view s, size_t k, std::string_view word) {
+  if (s.size() < k || s.size() - k < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (s[k + i] != word[i]) return false;
+  }
+  return true;
+}
+
 // The attributes of a start tag in `s` from `k` up to its '>' or "/>",
 // written in their plainest form: each name of ASCII letters (with a prefix
 // where `prefixed`), each value in quotes holding nothing to decode. Each is
@@ -199,7 +209,7 @@ size_t plain_text_until(std::string_view s, size_t k, std::string_view close, st
   const void* lt = std::memchr(s.data() + k, '<', span);
   if (!lt) return std::string_view::npos;
   const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - s.data());
-  if (s.substr(end, close.size()) != close) return std::string_view::npos;
+  if (!holds_at(s, end, close)) return std::string_view::npos;
   text = s.substr(k, end - k);
   for (const char c : text) {
     if (c == '&' || c == '\r') return std::string_view::npos;
@@ -222,13 +232,13 @@ struct XlsxBackend final : WorkbookReader::Backend {
 // <t> with any plain attributes (xml:space) and its text with nothing to
 // decode: its length with `text` set, else 0.
 size_t plain_shared_string(std::string_view s, std::string_view& text) {
-  if (s.size() < 7 || s.compare(0, 6, "<si><t") != 0 || !(is_xml_space(s[6]) || s[6] == '>')) return 0;
+  if (s.size() < 7 || !holds_at(s, 0, "<si><t") || !(is_xml_space(s[6]) || s[6] == '>')) return 0;
   bool closed = false;
   size_t k = plain_attributes(
       s, 6, closed, [](std::string_view, std::string_view) {}, true);
   if (k == std::string_view::npos || closed) return 0;
   k = plain_text_until(s, k, "</t>", text);
-  if (k == std::string_view::npos || s.size() - k < 5 || s.compare(k, 5, "</si>") != 0) return 0;
+  if (k == std::string_view::npos || !holds_at(s, k, "</si>")) return 0;
   return k + 5;
 }
 
@@ -388,12 +398,11 @@ size_t plain_cell(std::string_view s, CellInXml& cell, PlainCellAttributes& at) 
   if (closed) return k;
   for (;;) {
     if (s.size() - k < 4) return 0;
-    if (s.compare(k, 4, "</c>") == 0) return k + 4;
-    if (s.compare(k, 3, "<v>") == 0 && !cell.has_v) {
+    if (holds_at(s, k, "</c>")) return k + 4;
+    if (holds_at(s, k, "<v>") && !cell.has_v) {
       cell.has_v = true;
       k = plain_text_until(s, k + 3, "</v>", cell.v);
-    } else if (s.compare(k, 2, "<f") == 0 && !cell.has_f &&
-               (is_xml_space(s[k + 2]) || s[k + 2] == '>' || s[k + 2] == '/')) {
+    } else if (holds_at(s, k, "<f") && !cell.has_f && (is_xml_space(s[k + 2]) || s[k + 2] == '>' || s[k + 2] == '/')) {
       cell.has_f = true;
       bool f_closed = false;
       bool seen_t = false, seen_si = false, seen_ref = false;
