@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <functional>
 
 #include "import/unread_cells.h"
@@ -148,12 +149,31 @@ std::vector<size_t> mark_summaries(std::vector<ImportRow>& rows) {
   return group_end;
 }
 
+// A figure's text as a decimal, thousands commas and white space left out;
+// 0 for one that is none.
+Decimal parse_figure(std::string_view text) {
+  const std::string_view trimmed = trim_cell_text(text);
+  if (trimmed.find(',') == std::string_view::npos) return parse_decimal_or_zero(trimmed);
+  return parse_decimal_or_zero(without_commas(trimmed));
+}
+
 // Quantity × rate to cents; a summary row adds nothing, nor does a product
 // beyond the decimal's range.
 Decimal row_amount(const ImportRow& r) {
   if (r.is_summary) return Decimal();
   auto product = parse_decimal_or_zero(r.qty).checked_mul(parse_decimal_or_zero(r.rate));
   return product ? product->round_half_away(2) : Decimal();
+}
+
+// Appended, never reserved to the exact size: that would copy every row
+// read so far again for each sheet. Into an empty list, the list itself.
+template <class T>
+void append_moved(std::vector<T>& to, std::vector<T>& from) {
+  if (to.empty()) {
+    to.swap(from);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
 struct SheetResult {
@@ -168,6 +188,16 @@ struct SheetResult {
   std::vector<ImportRowRead> read;
   std::vector<uint32_t> sheet_rows;
 };
+
+// Where a row was read: "Bill 1 row 7" for the sheet's row 6 (0-based).
+std::string row_place(const std::string& sheet, uint32_t sheet_row) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, uint64_t{sheet_row} + 1).ptr;
+  std::string place;
+  place.reserve(sheet.size() + 5 + static_cast<size_t>(end - digits));
+  place.append(sheet).append(" row ").append(digits, end);
+  return place;
+}
 
 // Whether the cell (sheet coordinates) is a formula saved without its result.
 bool is_unread(const SheetData& data, CellPosition cell) {
@@ -189,7 +219,11 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
   std::vector<RowAmount> amounts;  // one per row taken
   bool amount_unread = false;      // an amount cell held a formula without a stored result
 
-  out.rows.reserve(values.height() - header.row);
+  const size_t most = values.height() - header.row;
+  out.rows.reserve(most);
+  out.read.reserve(most);
+  out.sheet_rows.reserve(most);
+  amounts.reserve(most);
   for (uint32_t r = header.row + 1; r < values.height(); ++r) {
     const std::string_view ref = text(r, BoqRole::Ref);
     const std::string_view description = text(r, BoqRole::Description);
@@ -231,14 +265,13 @@ SheetResult read_bill_sheet(const std::string& sheet, const SheetData& data, con
       amount_unread = true;
     } else if (is_number_text(amount)) {
       row_amount_cell.read = true;
-      row_amount_cell.value = parse_decimal_or_zero(without_commas(trim_cell_text(amount)));
+      row_amount_cell.value = parse_figure(amount);
     }
     amounts.push_back(std::move(row_amount_cell));
 
     const bool qty_ok = qty_unread || qty.empty() || is_number_text(qty);
     const bool rate_ok = rate_unread || rate.empty() || is_number_text(rate);
-    ImportRowRead read{
-        sheet + " row " + std::to_string(uint64_t{sheet_row} + 1), std::string(trim_cell_text(amount)), {}};
+    ImportRowRead read{row_place(sheet, sheet_row), std::string(trim_cell_text(amount)), {}};
     if (!qty_ok || !rate_ok) {
       read.findings.push_back(static_cast<int32_t>(std::min<size_t>(out.findings.size(), INT32_MAX)));
       out.findings.push_back({FindingSeverity::Warning, read.area,
@@ -479,15 +512,10 @@ Result<BoqDocument> read_document(WorkbookReader& reader) {
       // A row with several such figures names their one finding once.
       if (std::find(own.begin(), own.end(), f) == own.end()) own.insert(own.begin(), f);
     }
-    rows_read.insert(rows_read.end(), std::make_move_iterator(result.read.begin()),
-                     std::make_move_iterator(result.read.end()));
-    // Appended, never reserved to the exact size: that would copy every row
-    // read so far again for each sheet.
-    preview.rows.insert(preview.rows.end(), std::make_move_iterator(result.rows.begin()),
-                        std::make_move_iterator(result.rows.end()));
+    append_moved(rows_read, result.read);
+    append_moved(preview.rows, result.rows);
     preview.bills.push_back(std::move(result.bill));
-    preview.findings.insert(preview.findings.end(), std::make_move_iterator(result.findings.begin()),
-                            std::make_move_iterator(result.findings.end()));
+    append_moved(preview.findings, result.findings);
   }
   // A text the save would refuse is named at its row before the save is offered.
   if (!name_texts_breaking_rules(preview, &budget)) return budget.refusal();

@@ -176,10 +176,10 @@ std::string_view cell_text_view(const CellValue& v, std::string& held) {
   }
 }
 
-bool is_number_text(std::string_view text) {
-  const std::optional<std::string> no_commas = without_thousands_commas(trim_cell_text(text));
-  if (!no_commas) return false;
-  std::string_view s = *no_commas;
+namespace {
+
+// Whether a text without thousands commas reads as a floating-point number.
+bool number_text_shape(std::string_view s) {
   if (s.empty()) return false;
   size_t i = 0;
   if (s[0] == '+' || s[0] == '-') ++i;
@@ -204,6 +204,16 @@ bool is_number_text(std::string_view text) {
     if (digits() == 0) return false;
   }
   return i == s.size();
+}
+
+}  // namespace
+
+bool is_number_text(std::string_view text) {
+  const std::string_view trimmed = trim_cell_text(text);
+  // Most figures hold no comma: read where they stand.
+  if (trimmed.find(',') == std::string_view::npos) return number_text_shape(trimmed);
+  const std::optional<std::string> no_commas = without_thousands_commas(trimmed);
+  return no_commas && number_text_shape(*no_commas);
 }
 
 std::string merge_cell_link_text(std::string_view text, std::string_view link) {

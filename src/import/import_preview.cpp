@@ -1,6 +1,7 @@
 #include "import/import_preview.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "import/workbook_reader.h"
 #include "util/record_texts.h"
@@ -16,12 +17,37 @@ uint64_t string_bytes(const std::string& s) { return held_text_bytes(s) + json_t
 
 }  // namespace
 
+namespace {
+
+// Whether a text holds a byte the answer escapes (a control character, a
+// quote, a backslash), told eight bytes at a time: most hold none.
+bool holds_escaped(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  // A byte below 0x20, or equal to a quote or a backslash, somewhere in the
+  // word: the borrow of a subtraction reaches a byte's high bit only where a
+  // byte below the one subtracted stands (at or below it in the word).
+  auto in_word = [](uint64_t w) {
+    const uint64_t quote = w ^ (kOnes * '"'), backslash = w ^ (kOnes * '\\');
+    const uint64_t hits = ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+    return (hits & kHigh) != 0;
+  };
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (in_word(w)) return true;
+  }
+  if (i == s.size()) return false;
+  uint64_t w = kOnes * 'a';  // the rest, made up with a letter
+  std::memcpy(&w, s.data() + i, s.size() - i);
+  return in_word(w);
+}
+
+}  // namespace
+
 uint64_t json_text_bytes(std::string_view s) {
   uint64_t n = s.size() + 2;
-  // Most texts hold nothing the answer escapes: told without a branch a byte.
-  bool escaped = false;
-  for (const char c : s) escaped |= (static_cast<unsigned char>(c) < 0x20) | (c == '"') | (c == '\\');
-  if (!escaped) return n;
+  if (!holds_escaped(s)) return n;
   for (const char c : s) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x20 && c != '"' && c != '\\') continue;

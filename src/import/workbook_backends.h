@@ -19,6 +19,7 @@
 #include "import/xml_stream.h"
 #include "import/zip_members.h"
 #include "util/sandbox.h"
+#include "util/text.h"
 
 namespace corvane {
 
@@ -205,6 +206,17 @@ inline CellValue number_cell(double d, CellKind kind = CellKind::Float) {
   v.error = CellError::Num;
   return v;
 }
+// trim_ws, quicker for the many stored values that begin and end with an
+// ASCII character other than white space: those it leaves as they are.
+inline std::string_view trim_stored(std::string_view s) {
+  auto plain = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x80 && c != ' ' && (c < '\t' || c > '\r');
+  };
+  if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
+  return trim_ws(s);
+}
+
 // A number as the XML formats store it: optional white space and sign, then
 // decimal or scientific notation, or the words scripts write for infinity and
 // NaN ("inf", "nan"). One beyond a double's range reads as infinite (and so

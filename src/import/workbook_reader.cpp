@@ -606,7 +606,7 @@ bool too_large_for_double(std::string_view s) {
 }  // namespace
 
 bool parse_stored_number(std::string_view s, double& out) {
-  s = trim_ws(s);
+  s = trim_stored(s);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   const char* end = s.data() + s.size();

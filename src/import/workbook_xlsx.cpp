@@ -146,6 +146,77 @@ bool read_rich_text(XmlStream& x, size_t depth, std::string& raw) {
   }
 }
 
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether `s` holds `word` at `k`, compared a byte at a time: the words are
+// a tag or two, shorter than a call to compare them.
+bool holds_at(std::string_view s, size_t k, std::string_view word) {
+  if (s.size() < k || s.size() - k < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (s[k + i] != word[i]) return false;
+  }
+  return true;
+}
+
+// The attributes of a start tag in `s` from `k` up to its '>' or "/>",
+// written in their plainest form: each name of ASCII letters (with a prefix
+// where `prefixed`), each value in quotes holding nothing to decode. Each is
+// given to `take(name, value)`. The place after the tag, `closed` set for
+// "/>"; npos for a tag of any other form or one not held whole.
+template <class Take>
+size_t plain_attributes(std::string_view s, size_t k, bool& closed, Take&& take, bool prefixed = false) {
+  for (;;) {
+    while (k < s.size() && is_xml_space(s[k])) ++k;
+    if (k >= s.size()) return std::string_view::npos;
+    if (s[k] == '>') {
+      closed = false;
+      return k + 1;
+    }
+    if (s[k] == '/') {
+      if (k + 1 >= s.size() || s[k + 1] != '>') return std::string_view::npos;
+      closed = true;
+      return k + 2;
+    }
+    const size_t name = k;
+    while (k < s.size() && ((s[k] >= 'a' && s[k] <= 'z') || (s[k] >= 'A' && s[k] <= 'Z') || (prefixed && s[k] == ':')))
+      ++k;
+    const size_t name_end = k;
+    while (k < s.size() && is_xml_space(s[k])) ++k;
+    if (name_end == name || k >= s.size() || s[k] != '=') return std::string_view::npos;
+    ++k;
+    while (k < s.size() && is_xml_space(s[k])) ++k;
+    if (k >= s.size() || (s[k] != '"' && s[k] != '\'')) return std::string_view::npos;
+    const char quote = s[k++];
+    const void* close = std::memchr(s.data() + k, quote, s.size() - k);
+    if (!close) return std::string_view::npos;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - s.data());
+    const std::string_view value = s.substr(k, end - k);
+    for (const char c : value) {
+      if (c == '&' || c == '\t' || c == '\n' || c == '\r') return std::string_view::npos;
+    }
+    take(s.substr(name, name_end - name), value);
+    k = end + 1;
+  }
+}
+
+// A child's text in `s` from `k` up to its end tag `close` ("</v>"), holding
+// nothing to decode: the place after the end tag with `text` set, else npos.
+size_t plain_text_until(std::string_view s, size_t k, std::string_view close, std::string_view& text) {
+  // A cell's figure or formula is short; anything longer is the events' to
+  // read and to bound.
+  constexpr size_t kPlainTextBytes = 4096;
+  const size_t span = std::min(s.size() - k, kPlainTextBytes + close.size());
+  const void* lt = std::memchr(s.data() + k, '<', span);
+  if (!lt) return std::string_view::npos;
+  const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - s.data());
+  if (!holds_at(s, end, close)) return std::string_view::npos;
+  text = s.substr(k, end - k);
+  for (const char c : text) {
+    if (c == '&' || c == '\r') return std::string_view::npos;
+  }
+  return end + close.size();
+}
+
 struct XlsxBackend final : WorkbookReader::Backend {
   explicit XlsxBackend(ZipArchive z) : zip(std::move(z)) {}
   ZipArchive zip;
@@ -156,6 +227,20 @@ struct XlsxBackend final : WorkbookReader::Backend {
 
   Result<SheetData> read_sheet(size_t index) override;
 };
+
+// One <si> element at the start of `s` written <si><t>text</t></si>, the
+// <t> with any plain attributes (xml:space) and its text with nothing to
+// decode: its length with `text` set, else 0.
+size_t plain_shared_string(std::string_view s, std::string_view& text) {
+  if (s.size() < 7 || !holds_at(s, 0, "<si><t") || !(is_xml_space(s[6]) || s[6] == '>')) return 0;
+  bool closed = false;
+  size_t k = plain_attributes(
+      s, 6, closed, [](std::string_view, std::string_view) {}, true);
+  if (k == std::string_view::npos || closed) return 0;
+  k = plain_text_until(s, k, "</t>", text);
+  if (k == std::string_view::npos || !holds_at(s, k, "</si>")) return 0;
+  return k + 5;
+}
 
 std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string& member) {
   if (!b.zip.find(member)) return std::nullopt;
@@ -169,6 +254,19 @@ std::optional<std::string> load_shared_strings(XlsxBackend& b, const std::string
   };
   std::string raw;
   for (;;) {
+    // Between the strings, most written <si><t>text</t></si>: taken straight
+    // from the bytes held, the first other thing left to the events.
+    if (x->depth() == 1) {
+      const std::string_view bytes = x->buffered();
+      size_t taken = 0;
+      std::string_view text;
+      for (size_t n; (n = plain_shared_string(bytes.substr(taken), text)) != 0; taken += n) {
+        if (!held.room_for_one_more(b.shared)) return too_large();
+        b.shared.push_back(unescape_ooxml_text(text));
+        if (!held.add_text(b.shared.back())) return too_large();
+      }
+      x->consume_buffered(taken);
+    }
     Ev e = x->next();
     if (e == Ev::Error) return x->error();
     if (e == Ev::End_of_document) break;
@@ -257,16 +355,69 @@ struct SharedMaster {
   uint32_t row, col;
 };
 
-// One <c> element as it is read.
+// One <c> element as it is read: views into the bytes the stream holds, or
+// into the texts its events were gathered in (CellTexts).
 struct CellInXml {
   uint32_t row = 0, col = 0;
-  std::string_view type;  // copied into `type_buf`
-  std::string type_buf;
+  std::string_view type;
   uint64_t style = 0;
   bool has_style = false;
   bool has_v = false, has_is = false, has_f = false;
-  std::string v, is_raw, f, f_type, f_si, f_ref;
+  std::string_view v, is_raw, f, f_type, f_si, f_ref;
 };
+
+// What a cell read through the stream's events holds until its end.
+struct CellTexts {
+  std::string type, v, is_raw, f, f_type, f_si, f_ref;
+};
+
+// Where a cell read straight from the bytes says it stands and what it is:
+// its attributes r, t and s (the first of each).
+struct PlainCellAttributes {
+  const std::string_view *ref = nullptr, *type = nullptr, *style = nullptr;
+  std::string_view ref_v, type_v, style_v;
+};
+
+// One <c> element at the start of `s` in its plainest form: attributes as
+// plain_attributes reads them, then nothing but an <f> (with plain
+// attributes) and a <v>, each at most once and holding a text with nothing
+// to decode, and "</c>"; or "<c .../>". Its length, with `cell` and `at`
+// filled, else 0.
+size_t plain_cell(std::string_view s, CellInXml& cell, PlainCellAttributes& at) {
+  if (s.size() < 4 || s[0] != '<' || s[1] != 'c' || !(is_xml_space(s[2]) || s[2] == '>' || s[2] == '/')) return 0;
+  bool closed = false;
+  size_t k = plain_attributes(s, 2, closed, [&](std::string_view name, std::string_view value) {
+    if (name.size() != 1) return;
+    if (name[0] == 'r' && !at.ref) at.ref_v = value, at.ref = &at.ref_v;
+    if (name[0] == 't' && !at.type) at.type_v = value, at.type = &at.type_v;
+    if (name[0] == 's' && !at.style) at.style_v = value, at.style = &at.style_v;
+  });
+  if (k == std::string_view::npos) return 0;
+  cell.has_v = cell.has_is = cell.has_f = false;
+  cell.v = cell.is_raw = cell.f = cell.f_type = cell.f_si = cell.f_ref = {};
+  if (closed) return k;
+  for (;;) {
+    if (s.size() - k < 4) return 0;
+    if (holds_at(s, k, "</c>")) return k + 4;
+    if (holds_at(s, k, "<v>") && !cell.has_v) {
+      cell.has_v = true;
+      k = plain_text_until(s, k + 3, "</v>", cell.v);
+    } else if (holds_at(s, k, "<f") && !cell.has_f && (is_xml_space(s[k + 2]) || s[k + 2] == '>' || s[k + 2] == '/')) {
+      cell.has_f = true;
+      bool f_closed = false;
+      bool seen_t = false, seen_si = false, seen_ref = false;
+      k = plain_attributes(s, k + 2, f_closed, [&](std::string_view name, std::string_view value) {
+        if (name == "t" && !seen_t) seen_t = true, cell.f_type = value;
+        if (name == "si" && !seen_si) seen_si = true, cell.f_si = value;
+        if (name == "ref" && !seen_ref) seen_ref = true, cell.f_ref = value;
+      });
+      if (k != std::string_view::npos && !f_closed) k = plain_text_until(s, k, "</f>", cell.f);
+    } else {
+      return 0;
+    }
+    if (k == std::string_view::npos) return 0;
+  }
+}
 
 // The cells an array formula fills, in sheet coordinates.
 struct ArrayRange {
@@ -281,7 +432,10 @@ class SheetReader {
   ReadBound passed() const { return held_.passed(); }
 
  private:
-  std::optional<std::string> finish_cell(CellInXml& c);
+  std::optional<std::string> start_cell(CellInXml& c, const std::string_view* ref, const std::string_view* type,
+                                        const std::string_view* style, int64_t row, int64_t& last_col);
+  std::optional<std::string> finish_cell(const CellInXml& c);
+  std::optional<std::string> read_plain_cells(XmlStream& x, int64_t row, int64_t& last_col);
   bool add_link(const XmlStream& x);
   bool add_merged(const XmlStream& x);
 
@@ -300,7 +454,7 @@ class SheetReader {
   std::vector<ArrayRange> stand_in_arrays_;
   // Formula cells with a stored result and no text to compute it from.
   std::vector<CellPosition> textless_;
-  std::map<std::string, SharedMaster> masters_;
+  std::map<std::string, SharedMaster, std::less<>> masters_;
   SheetLinks links_;
   std::vector<CellSpan> merged_;
 };
@@ -331,40 +485,94 @@ bool SheetReader::add_merged(const XmlStream& x) {
   return held_.in_time();
 }
 
-std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
-  std::string_view type = c.type.empty() ? std::string_view("n") : std::string_view(c.type);
-  CellValue value;
-  bool has_value = false;
-  if (xlsx_word_is(type, "inlineStr")) {
-    if (c.has_is) {
-      value = CellValue::of_text(unescape_ooxml_text(c.is_raw));
-      has_value = true;
+// Places a cell by its reference, or after the row's last cell without one.
+std::optional<std::string> SheetReader::start_cell(CellInXml& c, const std::string_view* ref,
+                                                   const std::string_view* type, const std::string_view* style,
+                                                   int64_t row, int64_t& last_col) {
+  int64_t cell_row = row, cell_col = last_col + 1;
+  if (ref) {
+    if (auto pos = plain_cell_ref(*ref); pos || (pos = parse_cell_ref(*ref))) {
+      cell_row = pos->first;
+      cell_col = pos->second;
     }
-  } else if (c.has_v && (xlsx_word_is(type, "str") || !trim_ws(c.v).empty())) {
-    // An empty or blank <v> holds no number, flag, code or string index:
-    // programs that never calculate write it for a formula's result. Only a
-    // text result can be empty.
-    std::string_view raw = c.v;
-    has_value = true;
-    if (xlsx_word_is(type, "s")) {
+  }
+  if (cell_row > kMaxSheetRow || cell_col > kMaxSheetCol) {
+    return "cell reference beyond the sheet's limits in " + name_;
+  }
+  last_col = cell_col;
+  c.row = static_cast<uint32_t>(cell_row);
+  c.col = static_cast<uint32_t>(cell_col);
+  c.type = type ? *type : std::string_view();
+  c.has_style = parse_uint(style ? *style : std::string_view(), c.style);
+  return std::nullopt;
+}
+
+// The cells that follow in the row, while they are written in their
+// plainest form and held whole (plain_cell): most sheets hold nothing else,
+// and reading each element's events costs more than the cell. The first
+// other thing is left to the events, which read it as they read any cell.
+std::optional<std::string> SheetReader::read_plain_cells(XmlStream& x, int64_t row, int64_t& last_col) {
+  CellInXml cell;
+  const std::string_view held = x.buffered();
+  size_t taken = 0;
+  std::optional<std::string> error;
+  while (taken < held.size()) {
+    PlainCellAttributes at;
+    const size_t n = plain_cell(held.substr(taken), cell, at);
+    if (n == 0) break;
+    if ((error = start_cell(cell, at.ref, at.type, at.style, row, last_col))) break;
+    if ((error = finish_cell(cell))) break;
+    taken += n;
+  }
+  x.consume_buffered(taken);
+  return error;
+}
+
+std::optional<std::string> SheetReader::finish_cell(const CellInXml& c) {
+  std::string_view type = c.type.empty() ? std::string_view("n") : std::string_view(c.type);
+  const bool inline_text = xlsx_word_is(type, "inlineStr");
+  // An empty or blank <v> holds no number, flag, code or string index:
+  // programs that never calculate write it for a formula's result. Only a
+  // text result can be empty.
+  const bool has_value = inline_text ? c.has_is : c.has_v && (xlsx_word_is(type, "str") || !trim_stored(c.v).empty());
+  if (has_value) {
+    const std::string_view raw = c.v;
+    const std::string* shared = nullptr;
+    if (!inline_text && xlsx_word_is(type, "s")) {
       uint64_t idx;
-      if (!parse_uint(trim_ws(raw), idx) || idx >= b_.shared.size()) {
+      if (!parse_uint(trim_stored(raw), idx) || idx >= b_.shared.size()) {
         return "shared string index out of range in cell " + std::to_string(c.row + 1) + ":" +
                std::to_string(c.col + 1);
       }
-      value = CellValue::of_text(b_.shared[idx]);
+      shared = &b_.shared[idx];
+    }
+    if (!held_.room_for_one_more(values_)) return std::string(kTooLarge);
+    // Made where it is kept: a sheet's cells are many.
+    CellRange::Placed& placed = values_.emplace_back();
+    placed.row = c.row;
+    placed.col = c.col;
+    // Texts are made whole and moved in, each taking no more than it holds.
+    CellValue& value = placed.value;
+    if (inline_text) {
+      value.kind = CellKind::Text;
+      value.text = unescape_ooxml_text(c.is_raw);
+    } else if (shared) {
+      value.kind = CellKind::Text;
+      value.text = std::string(*shared);
     } else if (xlsx_word_is(type, "str")) {
-      value = CellValue::of_text(unescape_ooxml_text(raw));
+      value.kind = CellKind::Text;
+      value.text = unescape_ooxml_text(raw);
     } else if (xlsx_word_is(type, "b")) {
       value.kind = CellKind::Bool;
-      value.boolean = trim_ws(raw) == "1" || trim_ws(raw) == "true";
+      value.boolean = trim_stored(raw) == "1" || trim_stored(raw) == "true";
     } else if (xlsx_word_is(type, "e")) {
       CellError e;
-      if (parse_cell_error(trim_ws(raw), e)) {
+      if (parse_cell_error(trim_stored(raw), e)) {
         value.kind = CellKind::Error;
         value.error = e;
       } else {
-        value = CellValue::of_text(std::string(raw));  // a code newer than the list
+        value.kind = CellKind::Text;  // a code newer than the list
+        value.text = std::string(raw);
       }
     } else if (xlsx_word_is(type, "d")) {
       value.kind = CellKind::DateTimeIso;
@@ -372,7 +580,8 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
     } else {
       double d;
       if (!parse_stored_number(raw, d)) {
-        value = CellValue::of_text(std::string(raw));
+        value.kind = CellKind::Text;
+        value.text = std::string(raw);
       } else {
         CellKind kind = CellKind::Float;
         if (c.has_style && c.style < b_.xf_kinds.size()) {
@@ -384,10 +593,7 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
         value = number_cell(d, kind);
       }
     }
-  }
-  if (has_value) {
-    if (!held_.room_for_one_more(values_) || !held_.add_text(value.text)) return std::string(kTooLarge);
-    values_.push_back({c.row, c.col, std::move(value)});
+    if (!held_.add_text(value.text)) return std::string(kTooLarge);
   }
   if (c.has_f && xlsx_word_is(c.f_type, "array") && !c.f_ref.empty()) {
     const size_t colon = c.f_ref.find(':');
@@ -406,10 +612,13 @@ std::optional<std::string> SheetReader::finish_cell(CellInXml& c) {
     uncached_.push_back({c.row, c.col});
   }
   if (c.has_f) {
-    std::string text = std::move(c.f);
+    std::string text(c.f);
     if (xlsx_word_is(c.f_type, "shared")) {
       if (!text.empty()) {
-        masters_[c.f_si] = {text, c.row, c.col};
+        if (auto it = masters_.find(c.f_si); it != masters_.end())
+          it->second = {text, c.row, c.col};
+        else
+          masters_.emplace(std::string(c.f_si), SharedMaster{text, c.row, c.col});
       } else if (auto it = masters_.find(c.f_si); it != masters_.end()) {
         text = shift_formula(it->second.text, static_cast<int64_t>(c.row) - it->second.row,
                              static_cast<int64_t>(c.col) - it->second.col);
@@ -446,24 +655,32 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
   bool seen_data = false, in_data = false;
   int64_t last_row = -1, row = 0, last_col = -1;
   CellInXml cell;
+  CellTexts texts;
   enum class Into : uint8_t { None, V, F } into = Into::None;
   bool in_cell = false;
   for (;;) {
+    // Inside a row, between its cells.
+    if (in_data && !in_cell && x.depth() == 3) {
+      if (auto err = read_plain_cells(x, row, last_col)) return CommandError::invalid(*err);
+    }
     e = x.next();
     if (e == Ev::Error) return xml_error();
     if (e == Ev::End_of_document) break;
     const size_t d = x.depth();
     if (e == Ev::Text) {
       if (into == Into::V)
-        cell.v += x.text();
+        texts.v += x.text();
       else if (into == Into::F)
-        cell.f += x.text();
+        texts.f += x.text();
       continue;
     }
     if (e == Ev::End) {
       into = Into::None;
       if (d == 3 && in_cell) {
         in_cell = false;
+        cell.v = texts.v;
+        cell.f = texts.f;
+        cell.is_raw = texts.is_raw;
         if (auto err = finish_cell(cell)) return CommandError::invalid(*err);
       } else if (d == 2 && in_data) {
         last_row = row;
@@ -510,29 +727,15 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
                                                            : nullptr;
         if (slot && !*slot) *slot = &a.value;
       }
-      int64_t cell_row = row, cell_col = last_col + 1;
-      if (ref) {
-        if (auto pos = plain_cell_ref(*ref); pos || (pos = parse_cell_ref(*ref))) {
-          cell_row = pos->first;
-          cell_col = pos->second;
-        }
-      }
-      if (cell_row > kMaxSheetRow || cell_col > kMaxSheetCol) {
-        return CommandError::invalid("cell reference beyond the sheet's limits in " + name_);
-      }
-      last_col = cell_col;
-      cell.row = static_cast<uint32_t>(cell_row);
-      cell.col = static_cast<uint32_t>(cell_col);
-      cell.type_buf.assign(type ? *type : std::string_view());
-      cell.type = cell.type_buf;
-      cell.has_style = parse_uint(style ? *style : std::string_view(), cell.style);
+      if (auto err = start_cell(cell, ref, type, style, row, last_col)) return CommandError::invalid(*err);
+      // The attributes' views end with the event: what the cell keeps is copied.
+      texts.type.assign(cell.type);
+      cell.type = texts.type;
       cell.has_v = cell.has_is = cell.has_f = false;
-      cell.v.clear();
-      cell.f.clear();
-      cell.is_raw.clear();
-      cell.f_type.clear();
-      cell.f_si.clear();
-      cell.f_ref.clear();
+      texts.v.clear();
+      texts.f.clear();
+      texts.is_raw.clear();
+      cell.f_type = cell.f_si = cell.f_ref = {};
       in_cell = true;
     } else if (d == 5 && in_cell) {
       // The first of each child counts, as a file holds one.
@@ -541,13 +744,13 @@ Result<SheetData> SheetReader::read(XmlStream& x, uint64_t part_bytes) {
         into = Into::V;
       } else if (xlsx_word_is(name, "f") && !cell.has_f) {
         cell.has_f = true;
-        cell.f_type.assign(attr_or(x, "t"));
-        cell.f_si.assign(attr_or(x, "si"));
-        cell.f_ref.assign(attr_or(x, "ref"));
+        cell.f_type = texts.f_type.assign(attr_or(x, "t"));
+        cell.f_si = texts.f_si.assign(attr_or(x, "si"));
+        cell.f_ref = texts.f_ref.assign(attr_or(x, "ref"));
         into = Into::F;
       } else if (xlsx_word_is(name, "is") && !cell.has_is) {
         cell.has_is = true;
-        if (!read_rich_text(x, 5, cell.is_raw)) return xml_error();
+        if (!read_rich_text(x, 5, texts.is_raw)) return xml_error();
       } else if (!x.skip_element()) {
         return xml_error();
       }

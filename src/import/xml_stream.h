@@ -60,6 +60,17 @@ class XmlStream {
   // tag of the same name inside a comment or CDATA section ends it early.
   bool skip_element_unread();
 
+  // The bytes held past the last event, for a reader that takes elements it
+  // knows in their plainest form straight from them (a sheet's cells);
+  // empty while a self-closing element owes its End or after an error.
+  std::string_view buffered() const {
+    return pending_end_ || !error_.empty() ? std::string_view() : std::string_view(buf_.data() + pos_, end_ - pos_);
+  }
+  // Passes over the first `n` bytes of buffered(), which must hold whole
+  // elements only, each start tag with its end tag: the open elements stay
+  // as they were.
+  void consume_buffered(size_t n) { pos_ += n; }
+
   // The largest single tag or text the reader holds at once (a cell holds
   // at most 32,767 characters).
   static constexpr size_t kMaxTokenBytes = 8u << 20;

@@ -27,6 +27,30 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // person types. Fraction digits that do not fit are dropped with the first
 // dropped digit deciding the rounding.
 std::optional<Decimal> parse_plain_decimal(std::string_view text) {
+  // Most figures hold no more than 18 digits, which no 64-bit mantissa
+  // overflows and no scale passes the bound: read in one pass. Any other
+  // text, valid or not, is read below.
+  {
+    size_t k = 0;
+    const bool minus = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++k;
+    uint64_t mant = 0;
+    int digits = 0, scale = 0;
+    bool point = false, plain = true;
+    for (; k < text.size() && plain; ++k) {
+      const char c = text[k];
+      if (is_digit(c)) {
+        mant = mant * 10 + static_cast<uint64_t>(c - '0');
+        ++digits;
+        if (point) ++scale;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+      }
+    }
+    if (plain && digits > 0 && digits <= 18) return Decimal::from_parts(minus && mant != 0, mant, scale);
+  }
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

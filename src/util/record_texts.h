@@ -158,7 +158,7 @@ void walk_field(W& w, std::string_view key, T& v) {
   static_assert(!holds_text<T>(),
                 "a text field of a record a command reads names its kind last: Id, Name, Note, Path, …");
   // A key empty of its own is the value itself (a code sent as plain text).
-  if (!key.empty()) w.enter(std::string(key));
+  if (!key.empty()) w.enter(key);
   walk(w, key, v, nullptr);
   if (!key.empty()) w.leave();
 }
@@ -166,7 +166,7 @@ void walk_field(W& w, std::string_view key, T& v) {
 template <class W, class T>
 void walk_field(W& w, std::string_view key, T& v, const TextRule& rule) {
   static_assert(holds_text<T>(), "only a text field names a kind");
-  if (!key.empty()) w.enter(std::string(key));
+  if (!key.empty()) w.enter(key);
   walk(w, key, v, &rule);
   if (!key.empty()) w.leave();
 }
@@ -176,7 +176,7 @@ struct CheckWalk {
   static constexpr bool kSample = false;
   std::optional<CommandError> refusal;
   bool done() const { return refusal.has_value(); }
-  void enter(const std::string&) {}
+  void enter(std::string_view) {}
   void leave() {}
   void text(std::string_view key, const std::string& v, const TextRule& rule) { refusal = text_refusal(v, rule, key); }
   void map_key(std::string_view key, const std::string& k, const TextRule& rule) {
@@ -203,7 +203,7 @@ struct SampleWalk {
   std::vector<ArgText> texts;
   std::vector<ArgNumber> numbers;
   bool done() const { return false; }
-  void enter(std::string segment) { path.push_back(std::move(segment)); }
+  void enter(std::string_view segment) { path.emplace_back(segment); }
   void leave() { path.pop_back(); }
   std::string pointer() const {
     std::string out;

@@ -11,11 +11,16 @@ namespace {
 // Whether the text holds a character that breaks a line or controls a
 // terminal: C0, DEL, C1, and the line and paragraph separators U+2028 and
 // U+2029. A note may hold line feeds, carriage returns and tabs.
-bool holds_forbidden(std::string_view s, bool note) {
-  // A text of printable ASCII alone, as most are, holds none of them.
+// Whether the text is printable ASCII alone, as most are: no control
+// character, no white space to trim but spaces, a character a byte.
+bool printable_ascii(std::string_view s) {
   bool other = false;
   for (const char c : s) other |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5F;
-  if (!other) return false;
+  return !other;
+}
+
+bool holds_forbidden(std::string_view s, bool note) {
+  if (printable_ascii(s)) return false;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x20) {
@@ -68,6 +73,9 @@ std::optional<CommandError> text_refusal(std::string_view text, const TextRule& 
     return CommandError::invalid(label_for(rule, key) + (rule.required ? " is required (" : " is too long (") + bound);
   };
   if (rule.kind == TextKind::Ignored) return std::nullopt;
+  // Printable ASCII within the bound breaks no rule of any kind, trimmed or
+  // not: told in one pass before the character-wise checks.
+  if (text.size() <= rule.max && printable_ascii(text)) return std::nullopt;
   // A secret is never looked into: what it holds is for its check alone.
   if (rule.kind == TextKind::Secret) return too_long(text);
   const bool path = rule.kind == TextKind::Path;

@@ -692,6 +692,30 @@ TEST(ReadBoqWorkbook, TheAnswerForOddCellsAndLinks) {
   }
 }
 
+// What a text takes in the answer, quotes included: an escaped byte is met
+// wherever it stands among the eight the count looks at together.
+TEST(ImportPreviewJson, TextBytesAsTheAnswerWritesThem) {
+  struct Case {
+    std::string text;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"", 2},
+      {"abc", 5},
+      {"a\"b", 6},
+      {"\\", 4},
+      {"1234567\n", 11},
+      {"12345678\\", 12},
+      {"aaaaaaaaaaaaaaa\x1f", 23},
+      {"aaaaaaaa\taaaaaaa", 19},
+      {std::string("ab\0c", 4), 11},
+      {"\x7f~ !#[]", 9},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xe2\x80\xa8", 13},
+      {"\"\"\"\"\"\"\"\"", 18},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_text_bytes(c.text), c.bytes) << c.text;
+}
+
 TEST(ImportPreviewJson, EmptyListsAndNullBillNumbers) {
   ImportPreview empty;
   EXPECT_EQ(write_import_preview_json(empty), R"({"rows":[],"bills":[],"findings":[],"rowsRead":null})");

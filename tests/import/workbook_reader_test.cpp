@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "import/workbook_links.h"
 #include "import/zip_members.h"
 #include "support/spreadsheet_fixtures.h"
 
@@ -114,6 +115,144 @@ TEST(XlsxReader, TypedCellsInTheUsedRectangle) {
   EXPECT_EQ(*f.at_sheet(7, 3), "D6*2+$C$6");
   EXPECT_EQ(*f.at_sheet(8, 2), "C7*2+$C$6");
   EXPECT_EQ(f.at_sheet(4, 2), nullptr);
+}
+
+// However a cell or a shared string is written, it reads the same: the
+// plainest forms are taken straight from the bytes held, every other form
+// through the XML events, and the two must agree.
+TEST(XlsxReader, EveryFormOfACellReadsAlike) {
+  const std::string strings =
+      "<si><t>Plain</t></si><si><t xml:space=\"preserve\"> spaced </t></si><si><t>a &amp; b</t></si>"
+      "<si><t>line\r\nend</t></si><si><x:t xmlns:x=\"urn:x\">prefixed</x:t></si><si><t></t></si><si><t/></si>"
+      "<si><t>one</t><phoneticPr fontId=\"1\"/></si>";
+  struct Expect {
+    const char* ref;
+    CellKind kind;
+    std::string text = {};
+    double number = 0;
+  };
+  struct Case {
+    const char* name;
+    std::string cells;  // of row 1
+    std::vector<Expect> expect;
+    std::vector<std::pair<const char*, const char*>> formulas = {};
+  };
+  const Case cases[] = {
+      {"the plainest form", "<c r=\"B1\" s=\"0\" t=\"s\"><v>0</v></c>", {{"B1", CellKind::Text, "Plain"}}},
+      {"shared strings in every form",
+       "<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>2</v></c><c r=\"C1\" t=\"s\"><v>3</v></c>"
+       "<c r=\"D1\" t=\"s\"><v>4</v></c><c r=\"E1\" t=\"s\"><v>5</v></c><c r=\"F1\" t=\"s\"><v>6</v></c>"
+       "<c r=\"G1\" t=\"s\"><v>7</v></c>",
+       {{"A1", CellKind::Text, " spaced "},
+        {"B1", CellKind::Text, "a & b"},
+        {"C1", CellKind::Text, "line\nend"},
+        {"D1", CellKind::Text, "prefixed"},
+        {"E1", CellKind::Text, ""},
+        {"F1", CellKind::Text, ""},
+        {"G1", CellKind::Text, "one"}}},
+      {"quotes and spaces in the tag", "<c  r = 'C1'   t = \"s\" ><v>0</v></c>", {{"C1", CellKind::Text, "Plain"}}},
+      {"a prefixed attribute is named by its local name",
+       "<c r=\"A1\"><v>1</v></c><c x:r=\"D1\"><v>2</v></c>",
+       {{"A1", CellKind::Float, "", 1}, {"D1", CellKind::Float, "", 2}, {"B1", CellKind::Empty}}},
+      {"a type to decode", "<c r=\"A1\" t=\"&#115;\"><v>0</v></c>", {{"A1", CellKind::Text, "Plain"}}},
+      {"texts to decode",
+       "<c r=\"A1\" t=\"str\"><v>a&amp;b</v></c><c r=\"B1\" t=\"str\"><v>x\r\ny</v></c>",
+       {{"A1", CellKind::Text, "a&b"}, {"B1", CellKind::Text, "x\ny"}}},
+      {"white space and comments between the children",
+       "<c r=\"A1\">\n  <v>5</v>\n</c><c r=\"B1\"><!-- n --><v>6</v></c>",
+       {{"A1", CellKind::Float, "", 5}, {"B1", CellKind::Float, "", 6}}},
+      {"the first value counts", "<c r=\"A1\"><v>1</v><v>2</v></c>", {{"A1", CellKind::Float, "", 1}}},
+      {"a value in a CDATA section",
+       "<c r=\"A1\" t=\"str\"><v><![CDATA[<b>]]></v></c>",
+       {{"A1", CellKind::Text, "<b>"}}},
+      {"empty and self-closing values and cells",
+       "<c r=\"A1\" t=\"str\"><v></v></c><c r=\"B1\" t=\"str\"><v/></c><c r=\"C1\" s=\"0\"/><c r=\"D1\"><v>3</v></c>",
+       {{"A1", CellKind::Text, ""},
+        {"B1", CellKind::Text, ""},
+        {"C1", CellKind::Empty},
+        {"D1", CellKind::Float, "", 3}}},
+      {"cells without a reference follow the last",
+       "<c r=\"C1\"><v>1</v></c><c><v>2</v></c><c t=\"s\"><v>0</v></c>",
+       {{"C1", CellKind::Float, "", 1}, {"D1", CellKind::Float, "", 2}, {"E1", CellKind::Text, "Plain"}}},
+      {"a shared formula, its master and a follower",
+       "<c r=\"A1\"><f t=\"shared\" ref=\"A1:B1\" si=\"0\">C1*2</f><v>6</v></c><c r=\"B1\"><f t='shared' si='0'/>"
+       "<v>8</v></c><c r=\"C1\"><v>3</v></c><c r=\"D1\"><v>4</v></c>",
+       {{"A1", CellKind::Float, "", 6}, {"B1", CellKind::Float, "", 8}},
+       {{"A1", "C1*2"}, {"B1", "D1*2"}}},
+      {"a formula text to decode",
+       "<c r=\"A1\" t=\"str\"><f>B1&amp;\"x\"</f><v>yx</v></c><c r=\"B1\" t=\"str\"><v>y</v></c>",
+       {{"A1", CellKind::Text, "yx"}},
+       {{"A1", "B1&\"x\""}}},
+      {"an inline string", "<c r=\"A1\" t=\"inlineStr\"><is><t>in</t></is></c>", {{"A1", CellKind::Text, "in"}}},
+      {"end tags with white space",
+       "<c r=\"A1\"><v>9</v ></c ><c r=\"B1\"><v>10</v></c>",
+       {{"A1", CellKind::Float, "", 9}, {"B1", CellKind::Float, "", 10}}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const auto file = dir / "forms.xlsx";
+    testing::write_zip(file, testing::xlsx_members({{"S", "<row r=\"1\">" + c.cells + "</row>"}}, strings));
+    auto reader = WorkbookReader::open(file);
+    ASSERT_TRUE(reader) << c.name << ": " << reader.error().message;
+    auto sheet = reader->read_sheet(0);
+    ASSERT_TRUE(sheet) << c.name << ": " << sheet.error().message;
+    for (const Expect& e : c.expect) {
+      const auto pos = parse_cell_ref(e.ref);
+      ASSERT_TRUE(pos) << e.ref;
+      const CellValue* v = sheet->values.at_sheet(pos->first, pos->second);
+      const CellKind kind = v ? v->kind : CellKind::Empty;
+      EXPECT_EQ(kind, e.kind) << c.name << " " << e.ref;
+      if (!v) continue;
+      EXPECT_EQ(v->text, e.text) << c.name << " " << e.ref;
+      EXPECT_EQ(v->number, e.number) << c.name << " " << e.ref;
+    }
+    for (const auto& [ref, text] : c.formulas) {
+      const auto pos = parse_cell_ref(ref);
+      const std::string* f = sheet->formulas.at_sheet(pos->first, pos->second);
+      ASSERT_NE(f, nullptr) << c.name << " " << ref;
+      EXPECT_EQ(*f, text) << c.name << " " << ref;
+    }
+    EXPECT_TRUE(sheet->uncached_formulas.empty()) << c.name;
+  }
+}
+
+// Parts far larger than what the XML stream holds at once: cells and
+// strings cut off at the end of what is held read like the others.
+TEST(XlsxReader, PartsLargerThanTheStreamsWindowReadWhole) {
+  constexpr int kRows = 20000;
+  std::string strings, rows;
+  for (int r = 1; r <= kRows; ++r) {
+    // Lengths that vary, so that the window ends at every place in a cell.
+    const std::string item = "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-');
+    strings += "<si><t>" + item + "</t></si>";
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r - 1) + "</v></c><c r=\"B" + n +
+            "\" s=\"0\"><v>" + n + ".25</v></c><c r=\"C" + n + "\"><f>B" + n + "*2</f><v>" + std::to_string(r * 2) +
+            ".5</v></c></row>";
+  }
+  ScratchDir dir;
+  const auto file = dir / "large.xlsx";
+  testing::write_zip(file, testing::xlsx_members({{"S", rows}}, strings));
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  const CellRange& v = sheet->values;
+  ASSERT_EQ(v.height(), static_cast<uint32_t>(kRows));
+  ASSERT_EQ(v.cell_count(), static_cast<size_t>(3 * kRows));
+  EXPECT_EQ(sheet->formulas.cell_count(), static_cast<size_t>(kRows));
+  EXPECT_EQ(v.at(0, 0).text, "Item 1-");
+  EXPECT_EQ(v.at(22, 0).text, "Item 23");
+  EXPECT_EQ(v.at(19999, 0).text, "Item 20000-------------");
+  EXPECT_EQ(v.at(19999, 1).number, 20000.25);
+  EXPECT_EQ(v.at(19999, 2).number, 40000.5);
+  EXPECT_EQ(*sheet->formulas.at_sheet(19999, 2), "B20000*2");
+  for (int r = 1; r <= kRows; ++r) {
+    const auto i = static_cast<uint32_t>(r - 1);
+    ASSERT_EQ(v.at(i, 0).text, "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-')) << r;
+    ASSERT_EQ(v.at(i, 1).number, r + 0.25) << r;
+    ASSERT_EQ(v.at(i, 2).number, 2 * r + 0.5) << r;
+  }
 }
 
 TEST(XlsxReader, CellsWithoutReferencesPrefixesAndThe1904System) {
