@@ -59,6 +59,10 @@ std::optional<std::string> Codec<bool>::read(const JsonIn& in, bool& v) {
   v = in.get<bool>();
   return std::nullopt;
 }
+std::optional<std::string> Codec<Json>::read(const JsonIn& in, Json& v) {
+  v = Json::parse(in.dump());
+  return std::nullopt;
+}
 std::optional<std::string> Codec<std::string>::read(const JsonIn& in, std::string& v) {
   if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected a string";
   v = in.get<std::string>();
@@ -66,6 +70,43 @@ std::optional<std::string> Codec<std::string>::read(const JsonIn& in, std::strin
 }
 
 namespace record_detail {
+
+std::string missing_element_error(size_t size) {
+  return "invalid length " + std::to_string(size) + ", expected more fields";
+}
+
+Json& member(Json& out, const char* key) { return out[key]; }
+
+std::string ts_list(const std::string& inner) {
+  if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
+  return inner + "[]";
+}
+
+std::string ts_interface(TsEmitter& e, const TsRecord& r) {
+  if (e.answers && r.keys_text) {
+    std::string maker = "(r) => ({";
+    for (size_t i = 0; i < r.count; ++i) {
+      if (i > 0) maker += ", ";
+      append_json_string(maker, r.fields[i].key);
+      maker += ": r[" + std::to_string(i) + "]";
+    }
+    e.add_maker(r.keys_text(), maker + "})");
+  }
+  if (e.claim(r.name)) {
+    std::string decl = r.type_doc ? std::string("/** ") + r.type_doc + " */\n" : std::string();
+    decl += "export interface " + std::string(r.name) + " {\n";
+    for (size_t i = 0; i < r.count; ++i) {
+      const TsField& f = r.fields[i];
+      if (r.docs)
+        if (const char* doc = r.docs(f.key)) decl += std::string("  /** ") + doc + " */\n";
+      decl += std::string("  ") + f.key + (f.optional ? "?: " : ": ") + f.ts(e) + ";\n";
+    }
+    decl += "}\n";
+    e.add(std::move(decl));
+  }
+  return r.name;
+}
+
 std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key, bool optional_field,
                                                   const JsonIn*& value) {
   auto it = obj.find(std::string(key));

@@ -72,6 +72,10 @@ class TsEmitter {
 };
 
 std::string json_type_name(const JsonIn& v);
+namespace record_detail {
+// A list of the type: "T[]", or "(A | B)[]" for a type with spaces.
+std::string ts_list(const std::string& inner);
+}  // namespace record_detail
 
 template <class T, class = void>
 struct Codec;  // write / read / ts for one field type
@@ -110,10 +114,7 @@ struct Codec<std::string> {
 template <>
 struct Codec<Json> {
   static void write(Json& out, const Json& v) { out = v; }
-  static std::optional<std::string> read(const JsonIn& in, Json& v) {
-    v = Json::parse(in.dump());
-    return std::nullopt;
-  }
+  static std::optional<std::string> read(const JsonIn& in, Json& v);
   static std::string ts(TsEmitter&) { return "unknown"; }
 };
 template <class T>
@@ -157,11 +158,7 @@ struct Codec<std::vector<T>> {
     }
     return std::nullopt;
   }
-  static std::string ts(TsEmitter& e) {
-    std::string inner = Codec<T>::ts(e);
-    if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
-    return inner + "[]";
-  }
+  static std::string ts(TsEmitter& e) { return record_detail::ts_list(Codec<T>::ts(e)); }
 };
 // A fixed number of values, read only from an array of exactly that length.
 template <class T, size_t N>
@@ -226,20 +223,27 @@ namespace record_detail {
 
 std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key, bool optional_field,
                                                   const JsonIn*& value);
+// out[key], made a member when absent: one body for every record's writer.
+Json& member(Json& out, const char* key);
 
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
+// The reader's description of an array form that ends before a required field.
+[[gnu::cold]] std::string missing_element_error(size_t size);
+
+// One body per field type, shared by every record that holds one.
 template <class T>
-std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index, std::string_view key, T& out) {
+[[gnu::noinline]] std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index,
+                                                        std::string_view key, T& out) {
   const JsonIn* v = nullptr;
   if (array_form) {
     if (index < in.size())
       v = &in[index];
     else if (!is_optional<T>::value)
-      return "invalid length " + std::to_string(in.size()) + ", expected more fields";
+      return missing_element_error(in.size());
   } else if (auto e = read_field_from_object(in, key, is_optional<T>::value, v)) {
     return e;
   }
@@ -279,6 +283,29 @@ Json moved_json(T&& v) {
     return j;
   }
 }
+
+// One field of a record for its TypeScript type. Every record's type is
+// written by ts_interface from a static table of these, so a record adds a
+// table rather than a walk of its own.
+struct TsField {
+  const char* key;
+  bool optional;  // may be left out as well as sent as null
+  std::string (*ts)(TsEmitter& e);
+};
+struct TsRecord {
+  const char* name;
+  const TsField* fields;
+  size_t count;
+  // A field's line of documentation, or nullptr; the function may be null.
+  const char* (*docs)(std::string_view key) = nullptr;
+  const char* type_doc = nullptr;  // the line above the interface, if any
+  // The record's keys as JSON: when given, an answers' record also adds its
+  // maker (see TsEmitter::answers).
+  const std::string& (*keys_text)() = nullptr;
+};
+// Declares the record's interface once (its fields' own types first, as
+// they are met) and returns its name.
+std::string ts_interface(TsEmitter& e, const TsRecord& r);
 
 // ---- the text path: a record straight to the JSON text the drivers send ----
 
@@ -407,7 +434,8 @@ Json to_json_moved(T&& v) {
 
 #define CVZ_REC_MEMBER(type, name, key, ...) type name{};
 #define CVZ_REC_COUNT(type, name, key, ...) +1
-#define CVZ_REC_WRITE(type, name, key, ...) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_REC_WRITE(type, name, key, ...) \
+  ::corvane::Codec<type>::write(::corvane::record_detail::member(out, key), v.name);
 #define CVZ_REC_MOVE(type, name, key, ...) \
   members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
 #define CVZ_REC_TEXT(type, name, key, ...)                \
@@ -420,21 +448,15 @@ Json to_json_moved(T&& v) {
   out += sep;                             \
   sep = ',';                              \
   ::corvane::write_json_text(out, v.name, form);
-#define CVZ_REC_MAKER(type, name, key, ...)                 \
-  maker += sep;                                             \
-  sep = ", ";                                               \
-  ::corvane::record_detail::append_json_string(maker, key); \
-  maker += ": r[" + std::to_string(index++) + "]";
 #define CVZ_REC_KEY(type, name, key, ...) \
   out += sep;                             \
   sep = ',';                              \
   ::corvane::record_detail::append_json_string(out, key);
 #define CVZ_REC_READ(type, name, key, ...) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
-#define CVZ_REC_TS(type, name, key, ...) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
-#define CVZ_REC_TS_DOC(type, name, key, ...)                                      \
-  if (const char* doc = docs(key)) decl += std::string("  /** ") + doc + " */\n"; \
-  CVZ_REC_TS(type, name, key)
+// One entry of a record's table of fields for its TypeScript type.
+#define CVZ_REC_TS_FIELD(type, name, key, ...) \
+  ::corvane::record_detail::TsField{key, false, &::corvane::Codec<type>::ts},
 
 namespace corvane::record_detail {
 inline const char* no_docs(std::string_view) { return nullptr; }
@@ -551,24 +573,8 @@ struct RecordFields;
     return std::nullopt;                                                                                               \
   }                                                                                                                    \
   std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                               \
-    if (e.answers) {                                                                                                   \
-      std::string maker = "(r) => ({";                                                                                 \
-      const char* sep = "";                                                                                            \
-      size_t index = 0;                                                                                                \
-      FIELDS(CVZ_REC_MAKER)                                                                                            \
-      (void)sep;                                                                                                       \
-      (void)index;                                                                                                     \
-      e.add_maker(keys_text(), maker + "})");                                                                          \
-    }                                                                                                                  \
-    if (e.claim(#Name)) {                                                                                              \
-      auto docs = &doc;                                                                                                \
-      (void)docs;                                                                                                      \
-      std::string decl = "export interface " #Name " {\n";                                                             \
-      FIELDS(CVZ_REC_TS_DOC)                                                                                           \
-      decl += "}\n";                                                                                                   \
-      e.add(std::move(decl));                                                                                          \
-    }                                                                                                                  \
-    return #Name;                                                                                                      \
+    static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_REC_TS_FIELD){}};                       \
+    return ::corvane::record_detail::ts_interface(e, {#Name, kFields, kFieldCount, &doc, nullptr, &keys_text});        \
   }
 
 #define CVZ_OWN_TEXTS(Name, FIELDS)

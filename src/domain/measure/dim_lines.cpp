@@ -1,5 +1,6 @@
 #include "domain/measure/dim_lines.h"
 
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -132,7 +133,7 @@ std::vector<DimLine> read_dim_lines(std::string_view stored) {
 }
 
 std::string write_dim_lines_json(const std::vector<DimLine>& lines) {
-  return to_json_value(lines).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(to_json_value(lines), -1, ' ', false, Json::error_handler_t::replace);
 }
 
 DimResult parse_dim_value(std::string_view text) {

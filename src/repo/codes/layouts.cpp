@@ -8,6 +8,7 @@
 #include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -22,7 +23,7 @@ bool is_json(const std::string& text) { return nlohmann::json::accept(text); }
 
 // An object whose member `rules` is an array; nothing else is looked at.
 bool is_filter_rules(const std::string& text) {
-  const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  const auto parsed = parse_json(text, false);
   if (parsed.is_discarded() || !parsed.is_object()) return false;
   auto rules = parsed.find("rules");
   return rules != parsed.end() && rules->is_array();
