@@ -44,17 +44,29 @@ std::optional<std::string> find_arg(std::string_view command, const JsonIn& obj,
 // The reader's description of a bad value, as the rejection of its key.
 [[gnu::cold]] std::string arg_rejection(std::string_view key, std::string_view command, const std::string& problem);
 
-// One body per field type, shared by every record that holds one: the
-// records' readers call it rather than each taking a copy of their own.
 template <class T>
-[[gnu::noinline]] std::optional<std::string> read_arg(std::string_view command, const JsonIn& obj, std::string_view key,
-                                                      T& out) {
+std::optional<std::string> read_arg(std::string_view command, const JsonIn& obj, std::string_view key, T& out) {
   const JsonIn* value = nullptr;
   if (auto e = find_arg(command, obj, key, record_detail::is_optional<T>::value, value)) return e;
   if (!value) return std::nullopt;
   if (auto e = Codec<T>::read(*value, out)) return arg_rejection(key, command, *e);
   return std::nullopt;
 }
+
+// read_arg for a field given by its address: one body per field type, and
+// an argument record's reader is a table of these walked by read_arg_fields
+// rather than a copy of each field's code.
+template <class T>
+std::optional<std::string> read_arg_at(std::string_view command, const JsonIn& obj, std::string_view key, void* out) {
+  return read_arg(command, obj, key, *static_cast<T*>(out));
+}
+struct ArgReader {
+  const char* key;
+  std::optional<std::string> (*read)(std::string_view command, const JsonIn& obj, std::string_view key, void* out);
+};
+// The fields in order; the first bad one is the rejection.
+std::optional<std::string> read_arg_fields(std::string_view command, const JsonIn& obj, const ArgReader* fields,
+                                           void* const* addresses, size_t count);
 
 using record_detail::TsField;
 
@@ -131,7 +143,7 @@ struct SampleField {
   std::optional<TextRule> rule;  // a text's kind
   void (*sample)(record_texts::SampleWalk& w, std::string_view key, const TextRule* rule, Json& out);
 };
-ArgSample args_sample(std::initializer_list<SampleField> fields);
+ArgSample args_sample(const SampleField* fields, size_t count);
 constexpr std::optional<TextRule> field_rule() { return std::nullopt; }
 constexpr std::optional<TextRule> field_rule(TextRule rule) { return rule; }
 
@@ -178,8 +190,8 @@ struct ArgsCodec<NoArgs> {
 
 #define CVZ_ARG_KEY(type, name, key, ...) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
 #define CVZ_ARG_KEY_TEXT(type, name, key, ...) key,
-#define CVZ_ARG_READ(type, name, key, ...) \
-  if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
+#define CVZ_ARG_READER(type, name, key, ...) \
+  ::corvane::args_detail::ArgReader{key, &::corvane::args_detail::read_arg_at<type>},
 #define CVZ_ARG_TS(type, name, key, ...) \
   ::corvane::args_detail::TsField{key, ::corvane::record_detail::is_optional<type>::value, &::corvane::Codec<type>::ts},
 #define CVZ_ARG_SAMPLE(type, name, key, ...)                                                   \
@@ -198,13 +210,17 @@ struct ArgsCodec<NoArgs> {
     static constexpr const char* kFirstKey = ::corvane::args_detail::first_key({FIELDS(CVZ_ARG_KEY_TEXT) nullptr}); \
     static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                                  \
     static std::optional<std::string> read(std::string_view command, const ::corvane::JsonIn& obj, Name& v) {       \
-      FIELDS(CVZ_ARG_READ)                                                                                          \
-      return std::nullopt;                                                                                          \
+      static constexpr ::corvane::args_detail::ArgReader kReaders[] = {FIELDS(CVZ_ARG_READER){}};                   \
+      void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                                     \
+      return ::corvane::args_detail::read_arg_fields(command, obj, kReaders, fields, std::size(kReaders) - 1);      \
     }                                                                                                               \
     static std::optional<::corvane::CommandError> check_texts(const Name& v) {                                      \
       return ::corvane::record_text_refusal(v);                                                                     \
     }                                                                                                               \
-    static ::corvane::ArgSample sample() { return ::corvane::args_detail::args_sample({FIELDS(CVZ_ARG_SAMPLE)}); }  \
+    static ::corvane::ArgSample sample() {                                                                          \
+      static constexpr ::corvane::args_detail::SampleField kFields[] = {FIELDS(CVZ_ARG_SAMPLE){}};                  \
+      return ::corvane::args_detail::args_sample(kFields, std::size(kFields) - 1);                                  \
+    }                                                                                                               \
     static std::string ts(::corvane::TsEmitter& e) {                                                                \
       static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_ARG_TS){}};                        \
       return ::corvane::record_detail::ts_interface(e, {#Name, kFields, std::size(kFields) - 1});                   \

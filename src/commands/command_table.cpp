@@ -121,6 +121,14 @@ std::string arg_rejection(std::string_view key, std::string_view command, const 
 
 std::string null_ts(TsEmitter&) { return "null"; }
 
+std::optional<std::string> read_arg_fields(std::string_view command, const JsonIn& obj, const ArgReader* fields,
+                                           void* const* addresses, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (auto e = fields[i].read(command, obj, fields[i].key, addresses[i])) return e;
+  }
+  return std::nullopt;
+}
+
 const JsonIn* args_object(std::string_view command, const JsonIn& args, const char* first_key,
                           std::optional<std::string>& rejection) {
   static const JsonIn empty = JsonIn::object();
@@ -130,10 +138,11 @@ const JsonIn* args_object(std::string_view command, const JsonIn& args, const ch
   return nullptr;
 }
 
-ArgSample args_sample(std::initializer_list<SampleField> fields) {
+ArgSample args_sample(const SampleField* fields, size_t count) {
   record_texts::SampleWalk w;
   Json out = Json::object();
-  for (const auto& f : fields) {
+  for (size_t i = 0; i < count; ++i) {
+    const SampleField& f = fields[i];
     const std::string_view key = f.key;
     if (!key.empty()) w.enter(std::string(key));
     f.sample(w, key, f.rule ? &*f.rule : nullptr, out[f.key]);

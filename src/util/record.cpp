@@ -77,6 +77,43 @@ std::string missing_element_error(size_t size) {
 
 Json& member(Json& out, const char* key) { return out[key]; }
 
+std::optional<std::string> read_record(const JsonIn& in, const RecordReader& r) {
+  bool array_form = false;
+  if (in.is_array() && r.array_form) {
+    array_form = true;
+    if (in.size() < r.count) return array_length_error(in.size(), r.count, r.name);
+  } else if (!in.is_object()) {
+    return "invalid type: " + json_type_name(in) + ", expected struct " + r.name;
+  }
+  for (size_t i = 0; i < r.count; ++i) {
+    if (auto e = r.fields[i].read(in, array_form, i, r.fields[i].key, r.addresses[i])) return e;
+  }
+  // Surplus elements are judged once the fields have been read.
+  if (array_form && in.size() > r.count) return array_length_error(in.size(), r.count, r.name);
+  return std::nullopt;
+}
+
+void add_member(Json::object_t& members, const char* key, Json&& value) { members.emplace_back(key, std::move(value)); }
+
+std::string keys_json(std::initializer_list<const char*> keys) {
+  std::string out;
+  char sep = '[';
+  for (const char* key : keys) {
+    out += sep;
+    sep = ',';
+    append_json_string(out, key);
+  }
+  if (sep == '[') out += '[';
+  return out + ']';
+}
+
+void append_member_key(std::string& out, char& sep, const char* key) {
+  out += sep;
+  sep = ',';
+  append_json_string(out, key);
+  out += ':';
+}
+
 std::string ts_list(const std::string& inner) {
   if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
   return inner + "[]";

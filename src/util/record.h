@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -225,6 +226,12 @@ std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string
                                                   const JsonIn*& value);
 // out[key], made a member when absent: one body for every record's writer.
 Json& member(Json& out, const char* key);
+// Appends a member whose key the object does not hold yet.
+void add_member(Json::object_t& members, const char* key, Json&& value);
+// The record's keys as a JSON array of texts.
+std::string keys_json(std::initializer_list<const char*> keys);
+// `sep` (then ','), the key as JSON and ':', before a member's value.
+void append_member_key(std::string& out, char& sep, const char* key);
 
 template <class T>
 struct is_optional : std::false_type {};
@@ -234,10 +241,8 @@ struct is_optional<std::optional<T>> : std::true_type {};
 // The reader's description of an array form that ends before a required field.
 [[gnu::cold]] std::string missing_element_error(size_t size);
 
-// One body per field type, shared by every record that holds one.
 template <class T>
-[[gnu::noinline]] std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index,
-                                                        std::string_view key, T& out) {
+std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index, std::string_view key, T& out) {
   const JsonIn* v = nullptr;
   if (array_form) {
     if (index < in.size())
@@ -250,6 +255,29 @@ template <class T>
   if (!v) return std::nullopt;  // missing optional field
   return Codec<T>::read(*v, out);
 }
+
+// read_field for a field given by its address: one body per field type,
+// and a record's reader is a table of these walked by read_record rather
+// than a copy of each field's code.
+template <class T>
+std::optional<std::string> read_field_at(const JsonIn& in, bool array_form, size_t index, std::string_view key,
+                                         void* out) {
+  return read_field(in, array_form, index, key, *static_cast<T*>(out));
+}
+struct FieldReader {
+  const char* key;
+  std::optional<std::string> (*read)(const JsonIn& in, bool array_form, size_t index, std::string_view key, void* out);
+};
+struct RecordReader {
+  const char* name;
+  bool array_form;  // also read from an array holding one element per field
+  const FieldReader* fields;
+  void* const* addresses;  // of the fields of the record read into
+  size_t count;
+};
+// The record from an object, or from an array where the record allows one;
+// the first problem met is the answer.
+std::optional<std::string> read_record(const JsonIn& in, const RecordReader& r);
 
 template <class T>
 struct is_vector : std::false_type {};
@@ -410,8 +438,9 @@ void write_json_text(std::string& out, const T& v, TextForm form = TextForm::Obj
   }
 }
 
+// Not inlined: commands that answer the same type share one body.
 template <class T>
-std::string to_json_text(const T& v, TextForm form = TextForm::Objects) {
+[[gnu::noinline]] std::string to_json_text(const T& v, TextForm form = TextForm::Objects) {
   // Reserved at the largest text of this type so far: a large answer grows
   // without repeated doubling, each step of which touches fresh pages.
   static std::atomic<size_t> largest{0};
@@ -437,21 +466,18 @@ Json to_json_moved(T&& v) {
 #define CVZ_REC_WRITE(type, name, key, ...) \
   ::corvane::Codec<type>::write(::corvane::record_detail::member(out, key), v.name);
 #define CVZ_REC_MOVE(type, name, key, ...) \
-  members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
-#define CVZ_REC_TEXT(type, name, key, ...)                \
-  out += sep;                                             \
-  sep = ',';                                              \
-  ::corvane::record_detail::append_json_string(out, key); \
-  out += ':';                                             \
+  ::corvane::record_detail::add_member(members, key, ::corvane::record_detail::moved_json(std::move(v.name)));
+#define CVZ_REC_TEXT(type, name, key, ...)                    \
+  ::corvane::record_detail::append_member_key(out, sep, key); \
   ::corvane::write_json_text(out, v.name, form);
 #define CVZ_REC_ROW(type, name, key, ...) \
   out += sep;                             \
   sep = ',';                              \
   ::corvane::write_json_text(out, v.name, form);
-#define CVZ_REC_KEY(type, name, key, ...) \
-  out += sep;                             \
-  sep = ',';                              \
-  ::corvane::record_detail::append_json_string(out, key);
+#define CVZ_REC_KEY(type, name, key, ...) key,
+#define CVZ_REC_READER(type, name, key, ...) \
+  ::corvane::record_detail::FieldReader{key, &::corvane::record_detail::read_field_at<type>},
+#define CVZ_REC_ADDRESS(type, name, key, ...) &v.name,
 #define CVZ_REC_READ(type, name, key, ...) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
 // One entry of a record's table of fields for its TypeScript type.
@@ -521,60 +547,43 @@ struct RecordFields;
 // forms below, with the same FIELDS. Once per record, in its area's
 // records.cpp (inside namespace corvane); a field added to FIELDS needs
 // nothing here.
-#define CVZ_RECORD_DEFINE(Name, FIELDS)                                                                                \
-  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                       \
-    out = ::corvane::Json::object();                                                                                   \
-    FIELDS(CVZ_REC_WRITE)                                                                                              \
-  }                                                                                                                    \
-  void Codec<Name>::write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                            \
-    char sep = '{';                                                                                                    \
-    FIELDS(CVZ_REC_TEXT)                                                                                               \
-    if (sep == '{') out += '{';                                                                                        \
-    out += '}';                                                                                                        \
-  }                                                                                                                    \
-  void Codec<Name>::write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {                        \
-    char sep = '[';                                                                                                    \
-    FIELDS(CVZ_REC_ROW)                                                                                                \
-    if (sep == '[') out += '[';                                                                                        \
-    out += ']';                                                                                                        \
-  }                                                                                                                    \
-  const std::string& Codec<Name>::keys_text() {                                                                        \
-    static const std::string keys = [] {                                                                               \
-      std::string out;                                                                                                 \
-      char sep = '[';                                                                                                  \
-      FIELDS(CVZ_REC_KEY)                                                                                              \
-      if (sep == '[') out += '[';                                                                                      \
-      return out + ']';                                                                                                \
-    }();                                                                                                               \
-    return keys;                                                                                                       \
-  }                                                                                                                    \
-  /* Each key is added once, so the members are appended without a look-up. */                                         \
-  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                                 \
-    ::corvane::Json out(::corvane::Json::value_t::object);                                                             \
-    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                         \
-    members.reserve(kFieldCount);                                                                                      \
-    FIELDS(CVZ_REC_MOVE)                                                                                               \
-    return out;                                                                                                        \
-  }                                                                                                                    \
-  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                                 \
-    bool array_form = false;                                                                                           \
-    if (in.is_array() && kArrayForm) {                                                                                 \
-      array_form = true;                                                                                               \
-      if (in.size() < kFieldCount) return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name); \
-    } else if (!in.is_object()) {                                                                                      \
-      return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;                            \
-    }                                                                                                                  \
-    size_t index = 0;                                                                                                  \
-    (void)index;                                                                                                       \
-    FIELDS(CVZ_REC_READ)                                                                                               \
-    /* Surplus elements are judged once the fields have been read. */                                                  \
-    if (array_form && in.size() > kFieldCount)                                                                         \
-      return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name);                              \
-    return std::nullopt;                                                                                               \
-  }                                                                                                                    \
-  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                               \
-    static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_REC_TS_FIELD){}};                       \
-    return ::corvane::record_detail::ts_interface(e, {#Name, kFields, kFieldCount, &doc, nullptr, &keys_text});        \
+#define CVZ_RECORD_DEFINE(Name, FIELDS)                                                                         \
+  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                \
+    out = ::corvane::Json::object();                                                                            \
+    FIELDS(CVZ_REC_WRITE)                                                                                       \
+  }                                                                                                             \
+  void Codec<Name>::write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                     \
+    char sep = '{';                                                                                             \
+    FIELDS(CVZ_REC_TEXT)                                                                                        \
+    if (sep == '{') out += '{';                                                                                 \
+    out += '}';                                                                                                 \
+  }                                                                                                             \
+  void Codec<Name>::write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {                 \
+    char sep = '[';                                                                                             \
+    FIELDS(CVZ_REC_ROW)                                                                                         \
+    if (sep == '[') out += '[';                                                                                 \
+    out += ']';                                                                                                 \
+  }                                                                                                             \
+  const std::string& Codec<Name>::keys_text() {                                                                 \
+    static const std::string keys = ::corvane::record_detail::keys_json({FIELDS(CVZ_REC_KEY)});                 \
+    return keys;                                                                                                \
+  }                                                                                                             \
+  /* Each key is added once, so the members are appended without a look-up. */                                  \
+  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                          \
+    ::corvane::Json out(::corvane::Json::value_t::object);                                                      \
+    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                  \
+    members.reserve(kFieldCount);                                                                               \
+    FIELDS(CVZ_REC_MOVE)                                                                                        \
+    return out;                                                                                                 \
+  }                                                                                                             \
+  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                          \
+    static constexpr ::corvane::record_detail::FieldReader kReaders[] = {FIELDS(CVZ_REC_READER){}};             \
+    void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                                   \
+    return ::corvane::record_detail::read_record(in, {#Name, kArrayForm, kReaders, fields, kFieldCount});       \
+  }                                                                                                             \
+  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                        \
+    static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_REC_TS_FIELD){}};                \
+    return ::corvane::record_detail::ts_interface(e, {#Name, kFields, kFieldCount, &doc, nullptr, &keys_text}); \
   }
 
 #define CVZ_OWN_TEXTS(Name, FIELDS)
