@@ -14,6 +14,10 @@ JsonIn parse_json_watched(std::string_view text, const JsonIn::parser_callback_t
   return JsonIn::parse(text, watch, allow_exceptions);
 }
 
+bool sax_parse_json(std::string_view text, nlohmann::json_sax<JsonIn>& handler, bool strict) {
+  return JsonIn::sax_parse(text, &handler, nlohmann::detail::input_format_t::json, strict);
+}
+
 std::string dump_json(const JsonIn& j, int indent, char indent_char, bool ensure_ascii,
                       JsonIn::error_handler_t handler) {
   return j.dump(indent, indent_char, ensure_ascii, handler);

@@ -127,7 +127,7 @@ class DimLinesReader final : public nlohmann::json_sax<JsonIn> {
 
 std::vector<DimLine> read_dim_lines(std::string_view stored) {
   DimLinesReader reader;
-  const bool parsed = JsonIn::sax_parse(stored.begin(), stored.end(), &reader);
+  const bool parsed = sax_parse_json(stored, reader);
   if (!parsed || reader.fault) return {};
   return std::move(reader.lines);
 }

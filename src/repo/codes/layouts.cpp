@@ -19,7 +19,7 @@ Status require_layout_access(Connection& conn, const Session& s, int32_t project
   return require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id);
 }
 
-bool is_json(const std::string& text) { return nlohmann::json::accept(text); }
+bool is_json(const std::string& text) { return !parse_json(text, false).is_discarded(); }
 
 // An object whose member `rules` is an array; nothing else is looked at.
 bool is_filter_rules(const std::string& text) {
