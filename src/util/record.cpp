@@ -95,6 +95,20 @@ std::optional<std::string> read_record(const JsonIn& in, const RecordReader& r) 
 
 void add_member(Json::object_t& members, const char* key, Json&& value) { members.emplace_back(key, std::move(value)); }
 
+void write_record(Json& out, const FieldWriter* fields, const void* const* addresses, size_t count) {
+  out = Json::object();
+  for (size_t i = 0; i < count; ++i) fields[i].write(member(out, fields[i].key), addresses[i]);
+}
+
+// Each key is added once, so the members are appended without a look-up.
+Json write_record_moved(const FieldMover* fields, void* const* addresses, size_t count) {
+  Json out(Json::value_t::object);
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(count);
+  for (size_t i = 0; i < count; ++i) add_member(members, fields[i].key, fields[i].moved(addresses[i]));
+  return out;
+}
+
 std::string keys_json(std::initializer_list<const char*> keys) {
   std::string out;
   char sep = '[';

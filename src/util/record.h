@@ -312,6 +312,29 @@ Json moved_json(T&& v) {
   }
 }
 
+// A record's writers, like its reader, are a table of one function per field
+// type with the fields' addresses, walked by one function.
+template <class T>
+void write_field_at(Json& out, const void* field) {
+  Codec<T>::write(out, *static_cast<const T*>(field));
+}
+template <class T>
+Json moved_field_at(void* field) {
+  return moved_json(std::move(*static_cast<T*>(field)));
+}
+struct FieldWriter {
+  const char* key;
+  void (*write)(Json& out, const void* field);
+};
+struct FieldMover {
+  const char* key;
+  Json (*moved)(void* field);
+};
+// The object of the fields in order.
+void write_record(Json& out, const FieldWriter* fields, const void* const* addresses, size_t count);
+// The same with the fields' texts and lists moved in.
+Json write_record_moved(const FieldMover* fields, void* const* addresses, size_t count);
+
 // One field of a record for its TypeScript type. Every record's type is
 // written by ts_interface from a static table of these, so a record adds a
 // table rather than a walk of its own.
@@ -478,6 +501,10 @@ Json to_json_moved(T&& v) {
 #define CVZ_REC_READER(type, name, key, ...) \
   ::corvane::record_detail::FieldReader{key, &::corvane::record_detail::read_field_at<type>},
 #define CVZ_REC_ADDRESS(type, name, key, ...) &v.name,
+#define CVZ_REC_WRITER(type, name, key, ...) \
+  ::corvane::record_detail::FieldWriter{key, &::corvane::record_detail::write_field_at<type>},
+#define CVZ_REC_MOVER(type, name, key, ...) \
+  ::corvane::record_detail::FieldMover{key, &::corvane::record_detail::moved_field_at<type>},
 #define CVZ_REC_READ(type, name, key, ...) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
 // One entry of a record's table of fields for its TypeScript type.
@@ -549,8 +576,9 @@ struct RecordFields;
 // nothing here.
 #define CVZ_RECORD_DEFINE(Name, FIELDS)                                                                         \
   void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                \
-    out = ::corvane::Json::object();                                                                            \
-    FIELDS(CVZ_REC_WRITE)                                                                                       \
+    static constexpr ::corvane::record_detail::FieldWriter kWriters[] = {FIELDS(CVZ_REC_WRITER){}};             \
+    const void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                             \
+    ::corvane::record_detail::write_record(out, kWriters, fields, kFieldCount);                                 \
   }                                                                                                             \
   void Codec<Name>::write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                     \
     char sep = '{';                                                                                             \
@@ -568,13 +596,10 @@ struct RecordFields;
     static const std::string keys = ::corvane::record_detail::keys_json({FIELDS(CVZ_REC_KEY)});                 \
     return keys;                                                                                                \
   }                                                                                                             \
-  /* Each key is added once, so the members are appended without a look-up. */                                  \
   ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                          \
-    ::corvane::Json out(::corvane::Json::value_t::object);                                                      \
-    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                  \
-    members.reserve(kFieldCount);                                                                               \
-    FIELDS(CVZ_REC_MOVE)                                                                                        \
-    return out;                                                                                                 \
+    static constexpr ::corvane::record_detail::FieldMover kMovers[] = {FIELDS(CVZ_REC_MOVER){}};                \
+    void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                                   \
+    return ::corvane::record_detail::write_record_moved(kMovers, fields, kFieldCount);                          \
   }                                                                                                             \
   std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                          \
     static constexpr ::corvane::record_detail::FieldReader kReaders[] = {FIELDS(CVZ_REC_READER){}};             \
