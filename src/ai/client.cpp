@@ -15,6 +15,7 @@
 
 #include "ai/endpoint.h"
 #include "util/json_input.h"
+#include "util/json_text.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -128,7 +129,7 @@ std::string ai_request_body(const AiRequestConfig& config, std::string_view syst
   }
   messages.push_back({{"role", "user"}, {"content", std::string(prompt)}});
   body["messages"] = std::move(messages);
-  return body.dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+  return dump_json(body, -1, ' ', false, JsonIn::error_handler_t::replace);
 }
 
 Result<std::string> send_ai_request(const AiRequestConfig& config, std::string_view system, std::string_view prompt,

@@ -17,6 +17,7 @@
 #include "app/app_info.h"
 #include "app/migrations.h"
 #include "app/workspace.h"
+#include "util/json_text.h"
 #include "util/replace_file.h"
 #include "util/sqlite.h"
 #include "util/zip_writer.h"
@@ -106,7 +107,7 @@ Status export_diagnostics(AppState& state, const std::filesystem::path& path) {
     MemoryZip zip;
     CVZ_TRY_STATUS(zip.begin());
     std::deque<std::string> contents;  // stable addresses until the archive is finished
-    contents.push_back(diagnostics_versions(started, schema).dump(2));
+    contents.push_back(dump_json(diagnostics_versions(started, schema), 2));
     CVZ_TRY_STATUS(zip.add("versions.json", contents.back(), mtime));
 
     std::error_code ec;

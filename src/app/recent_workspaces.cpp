@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_text.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -29,7 +30,7 @@ std::optional<RecentWorkspaces> parse_recent(const std::string& text) {
     }
     return true;
   };
-  J doc = J::parse(text, watch_keys, /*allow_exceptions=*/false);
+  J doc = parse_json_watched(text, watch_keys, false);
   if (doc.is_discarded() || duplicate || !doc.is_object()) return std::nullopt;
 
   RecentWorkspaces out;
@@ -63,7 +64,7 @@ std::string recent_workspaces_json(const RecentWorkspaces& value) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["last"] = value.last ? nlohmann::ordered_json(*value.last) : nlohmann::ordered_json(nullptr);
   j["recent"] = value.recent;
-  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return dump_json(j, 2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void record_recent_workspace(const fs::path& config_dir, const std::string& path_text) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "util/clock.h"
+#include "util/json_text.h"
 
 namespace corvane {
 
@@ -10,7 +11,7 @@ namespace {
 
 std::optional<std::string> compact(const std::optional<nlohmann::json>& v) {
   if (!v) return std::nullopt;
-  return v->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return dump_json(*v, -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace

@@ -37,27 +37,40 @@ namespace args_detail {
 
 std::string rejection_prefix(std::string_view key, std::string_view command);
 
+// The value of `key` in `obj`, or null when it is absent; the rejection when
+// a required key is absent.
+std::optional<std::string> find_arg(std::string_view command, const JsonIn& obj, std::string_view key, bool optional,
+                                    const JsonIn*& value);
+// The reader's description of a bad value, as the rejection of its key.
+[[gnu::cold]] std::string arg_rejection(std::string_view key, std::string_view command, const std::string& problem);
+
 template <class T>
 std::optional<std::string> read_arg(std::string_view command, const JsonIn& obj, std::string_view key, T& out) {
-  auto it = obj.find(std::string(key));
-  if (it == obj.end()) {
-    if (record_detail::is_optional<T>::value) return std::nullopt;
-    return rejection_prefix(key, command) + "command " + std::string(command) + " missing required key " +
-           std::string(key);
-  }
-  if (auto e = Codec<T>::read(*it, out)) return rejection_prefix(key, command) + *e;
+  const JsonIn* value = nullptr;
+  if (auto e = find_arg(command, obj, key, record_detail::is_optional<T>::value, value)) return e;
+  if (!value) return std::nullopt;
+  if (auto e = Codec<T>::read(*value, out)) return arg_rejection(key, command, *e);
   return std::nullopt;
 }
 
-// One field of an argument record for its TypeScript type. The type is
-// written by one function for every record (command_table.cpp), so each
-// command adds a table rather than code of its own.
-struct TsField {
+// read_arg for a field given by its address: one body per field type, and
+// an argument record's reader is a table of these walked by read_arg_fields
+// rather than a copy of each field's code.
+template <class T>
+std::optional<std::string> read_arg_at(std::string_view command, const JsonIn& obj, std::string_view key, void* out) {
+  return read_arg(command, obj, key, *static_cast<T*>(out));
+}
+struct ArgReader {
   const char* key;
-  bool optional;  // may be left out as well as sent as null
-  std::string (*ts)(TsEmitter& e);
+  std::optional<std::string> (*read)(std::string_view command, const JsonIn& obj, std::string_view key, void* out);
 };
-std::string args_interface(TsEmitter& e, const char* name, std::initializer_list<TsField> fields);
+// The fields in order; the first bad one is the rejection.
+std::optional<std::string> read_arg_fields(std::string_view command, const JsonIn& obj, const ArgReader* fields,
+                                           void* const* addresses, size_t count);
+
+using record_detail::TsField;
+
+constexpr const char* first_key(std::initializer_list<const char*> keys) { return *keys.begin(); }
 
 template <class Body>
 struct BodyTraits;
@@ -67,11 +80,13 @@ struct BodyTraits<R (*)(CommandContext&, A)> {
   using Answer = R;
 };
 
+std::string null_ts(TsEmitter&);
+
 template <class R>
 struct AnswerTraits;
 template <>
 struct AnswerTraits<Status> {
-  static std::string ts(TsEmitter&) { return "null"; }
+  static constexpr std::string (*kTs)(TsEmitter&) = &null_ts;
   static Result<std::string> text(Status&& r, TextForm) {
     if (!r.ok()) return std::move(r).error();
     return std::string("null");
@@ -79,22 +94,26 @@ struct AnswerTraits<Status> {
 };
 template <class T>
 struct AnswerTraits<Result<T>> {
-  static std::string ts(TsEmitter& e) { return Codec<T>::ts(e); }
+  static constexpr std::string (*kTs)(TsEmitter&) = &Codec<T>::ts;
   static Result<std::string> text(Result<T>&& r, TextForm form) {
     if (!r.ok()) return std::move(r).error();
     return to_json_text(r.value(), form);
   }
 };
 
+// The arguments as the object a record reads (an empty one for null), or
+// null with the rejection when they are neither; `first_key` is the
+// record's first key, or null for a record of none.
+const JsonIn* args_object(std::string_view command, const JsonIn& args, const char* first_key,
+                          std::optional<std::string>& rejection);
+
 template <class Args>
 std::optional<std::string> read_args(std::string_view command, const JsonIn& args, std::any& out) {
-  static const JsonIn empty = JsonIn::object();
-  static const std::vector<ArgKey> keys = ArgsCodec<Args>::keys();
-  if (!args.is_object() && !args.is_null() && !keys.empty()) {
-    return rejection_prefix(keys.front().key, command) + "invalid type: " + json_type_name(args) + ", expected a map";
-  }
+  std::optional<std::string> rejection;
+  const JsonIn* obj = args_object(command, args, ArgsCodec<Args>::kFirstKey, rejection);
+  if (!obj) return rejection;
   Args& v = out.emplace<Args>();
-  return ArgsCodec<Args>::read(command, args.is_object() ? args : empty, v);
+  return ArgsCodec<Args>::read(command, *obj, v);
 }
 
 template <auto Body>
@@ -102,11 +121,6 @@ Result<std::string> run_body(CommandContext& ctx, std::any& args) {
   using Traits = BodyTraits<decltype(Body)>;
   auto& a = *std::any_cast<typename Traits::Args>(&args);
   return AnswerTraits<typename Traits::Answer>::text(Body(ctx, std::move(a)), ctx.form);
-}
-
-template <class Args>
-std::string args_ts(TsEmitter& e) {
-  return ArgsCodec<Args>::ts(e);
 }
 
 template <class Args>
@@ -129,7 +143,7 @@ struct SampleField {
   std::optional<TextRule> rule;  // a text's kind
   void (*sample)(record_texts::SampleWalk& w, std::string_view key, const TextRule* rule, Json& out);
 };
-ArgSample args_sample(std::initializer_list<SampleField> fields);
+ArgSample args_sample(const SampleField* fields, size_t count);
 constexpr std::optional<TextRule> field_rule() { return std::nullopt; }
 constexpr std::optional<TextRule> field_rule(TextRule rule) { return rule; }
 
@@ -154,8 +168,8 @@ CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode
           doc,
           &args_detail::read_args<Args>,
           &args_detail::run_body<Body>,
-          &args_detail::args_ts<Args>,
-          &args_detail::AnswerTraits<typename Traits::Answer>::ts,
+          &ArgsCodec<Args>::ts,
+          args_detail::AnswerTraits<typename Traits::Answer>::kTs,
           &args_detail::check_texts<Args>,
           &args_detail::sample_args<Args>};
 }
@@ -164,6 +178,7 @@ CommandSpec command(std::string_view name, Gate gate, std::string_view doc, Mode
 struct NoArgs {};
 template <>
 struct ArgsCodec<NoArgs> {
+  static constexpr const char* kFirstKey = nullptr;
   static std::vector<ArgKey> keys() { return {}; }
   static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
   static std::string ts(TsEmitter&) { return "{}"; }
@@ -174,8 +189,9 @@ struct ArgsCodec<NoArgs> {
 }  // namespace corvane
 
 #define CVZ_ARG_KEY(type, name, key, ...) ::corvane::ArgKey{key, ::corvane::record_detail::is_optional<type>::value},
-#define CVZ_ARG_READ(type, name, key, ...) \
-  if (auto e = ::corvane::args_detail::read_arg(command, obj, key, v.name)) return e;
+#define CVZ_ARG_KEY_TEXT(type, name, key, ...) key,
+#define CVZ_ARG_READER(type, name, key, ...) \
+  ::corvane::args_detail::ArgReader{key, &::corvane::args_detail::read_arg_at<type>},
 #define CVZ_ARG_TS(type, name, key, ...) \
   ::corvane::args_detail::TsField{key, ::corvane::record_detail::is_optional<type>::value, &::corvane::Codec<type>::ts},
 #define CVZ_ARG_SAMPLE(type, name, key, ...)                                                   \
@@ -184,23 +200,29 @@ struct ArgsCodec<NoArgs> {
       &::corvane::args_detail::sample_field<type>},
 
 // Use inside namespace corvane.
-#define CVZ_ARGS(Name, FIELDS)                                                                                     \
-  struct Name {                                                                                                    \
-    FIELDS(CVZ_REC_MEMBER)                                                                                         \
-  };                                                                                                               \
-  CVZ_RECORD_FIELDS(Name, FIELDS)                                                                                  \
-  template <>                                                                                                      \
-  struct ArgsCodec<Name> {                                                                                         \
-    static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                                 \
-    static std::optional<std::string> read(std::string_view command, const ::corvane::JsonIn& obj, Name& v) {      \
-      FIELDS(CVZ_ARG_READ)                                                                                         \
-      return std::nullopt;                                                                                         \
-    }                                                                                                              \
-    static std::optional<::corvane::CommandError> check_texts(const Name& v) {                                     \
-      return ::corvane::record_text_refusal(v);                                                                    \
-    }                                                                                                              \
-    static ::corvane::ArgSample sample() { return ::corvane::args_detail::args_sample({FIELDS(CVZ_ARG_SAMPLE)}); } \
-    static std::string ts(::corvane::TsEmitter& e) {                                                               \
-      return ::corvane::args_detail::args_interface(e, #Name, {FIELDS(CVZ_ARG_TS)});                               \
-    }                                                                                                              \
+#define CVZ_ARGS(Name, FIELDS)                                                                                      \
+  struct Name {                                                                                                     \
+    FIELDS(CVZ_REC_MEMBER)                                                                                          \
+  };                                                                                                                \
+  CVZ_RECORD_FIELDS(Name, FIELDS)                                                                                   \
+  template <>                                                                                                       \
+  struct ArgsCodec<Name> {                                                                                          \
+    static constexpr const char* kFirstKey = ::corvane::args_detail::first_key({FIELDS(CVZ_ARG_KEY_TEXT) nullptr}); \
+    static std::vector<::corvane::ArgKey> keys() { return {FIELDS(CVZ_ARG_KEY)}; }                                  \
+    static std::optional<std::string> read(std::string_view command, const ::corvane::JsonIn& obj, Name& v) {       \
+      static constexpr ::corvane::args_detail::ArgReader kReaders[] = {FIELDS(CVZ_ARG_READER){}};                   \
+      void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                                     \
+      return ::corvane::args_detail::read_arg_fields(command, obj, kReaders, fields, std::size(kReaders) - 1);      \
+    }                                                                                                               \
+    static std::optional<::corvane::CommandError> check_texts(const Name& v) {                                      \
+      return ::corvane::record_text_refusal(v);                                                                     \
+    }                                                                                                               \
+    static ::corvane::ArgSample sample() {                                                                          \
+      static constexpr ::corvane::args_detail::SampleField kFields[] = {FIELDS(CVZ_ARG_SAMPLE){}};                  \
+      return ::corvane::args_detail::args_sample(kFields, std::size(kFields) - 1);                                  \
+    }                                                                                                               \
+    static std::string ts(::corvane::TsEmitter& e) {                                                                \
+      static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_ARG_TS){}};                        \
+      return ::corvane::record_detail::ts_interface(e, {#Name, kFields, std::size(kFields) - 1});                   \
+    }                                                                                                               \
   };

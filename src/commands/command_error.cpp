@@ -1,4 +1,5 @@
 #include "commands/command_error.h"
+#include "util/json_text.h"
 
 namespace corvane {
 
@@ -22,7 +23,7 @@ nlohmann::ordered_json command_error_to_json(const CommandError& e) {
   j["message"] = e.message;
   if (e.kind == ErrorKind::Conflict) j["currentVersion"] = e.current_version;
   if (e.kind == ErrorKind::Issued && !e.details.empty()) {
-    auto details = nlohmann::ordered_json::parse(e.details, nullptr, false);
+    auto details = parse_ordered_json(e.details, false);
     if (!details.is_discarded()) j["issued"] = std::move(details);
   }
   return j;

@@ -102,21 +102,47 @@ std::string rejection_prefix(std::string_view key, std::string_view command) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
 }
 
-std::string args_interface(TsEmitter& e, const char* name, std::initializer_list<TsField> fields) {
-  if (e.claim(name)) {
-    // The fields' own types are declared before this one, as they are met.
-    std::string decl = "export interface " + std::string(name) + " {\n";
-    for (const auto& f : fields) decl += std::string("  ") + f.key + (f.optional ? "?: " : ": ") + f.ts(e) + ";\n";
-    decl += "}\n";
-    e.add(std::move(decl));
+std::optional<std::string> find_arg(std::string_view command, const JsonIn& obj, std::string_view key, bool optional,
+                                    const JsonIn*& value) {
+  auto it = obj.find(std::string(key));
+  if (it == obj.end()) {
+    value = nullptr;
+    if (optional) return std::nullopt;
+    return rejection_prefix(key, command) + "command " + std::string(command) + " missing required key " +
+           std::string(key);
   }
-  return name;
+  value = &*it;
+  return std::nullopt;
 }
 
-ArgSample args_sample(std::initializer_list<SampleField> fields) {
+std::string arg_rejection(std::string_view key, std::string_view command, const std::string& problem) {
+  return rejection_prefix(key, command) + problem;
+}
+
+std::string null_ts(TsEmitter&) { return "null"; }
+
+std::optional<std::string> read_arg_fields(std::string_view command, const JsonIn& obj, const ArgReader* fields,
+                                           void* const* addresses, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (auto e = fields[i].read(command, obj, fields[i].key, addresses[i])) return e;
+  }
+  return std::nullopt;
+}
+
+const JsonIn* args_object(std::string_view command, const JsonIn& args, const char* first_key,
+                          std::optional<std::string>& rejection) {
+  static const JsonIn empty = JsonIn::object();
+  if (args.is_object()) return &args;
+  if (args.is_null() || !first_key) return &empty;
+  rejection = rejection_prefix(first_key, command) + "invalid type: " + json_type_name(args) + ", expected a map";
+  return nullptr;
+}
+
+ArgSample args_sample(const SampleField* fields, size_t count) {
   record_texts::SampleWalk w;
   Json out = Json::object();
-  for (const auto& f : fields) {
+  for (size_t i = 0; i < count; ++i) {
+    const SampleField& f = fields[i];
     const std::string_view key = f.key;
     if (!key.empty()) w.enter(std::string(key));
     f.sample(w, key, f.rule ? &*f.rule : nullptr, out[f.key]);

@@ -13,6 +13,7 @@
 #include "commands/command.h"
 #include "commands/command_error.h"
 #include "util/decimal.h"
+#include "util/json_text.h"
 #include "util/text.h"
 #include "util/write_confirmation.h"
 
@@ -22,7 +23,7 @@ Json Envelope::to_json() const& { return Envelope(*this).to_json(); }
 
 Json Envelope::to_json() && {
   if (text) {
-    value = Json::parse(*text);
+    value = parse_ordered_json(*text);
     text.reset();
   }
   Json j = Json::object();
@@ -284,7 +285,7 @@ Envelope wait_for_answer(AppState& state, std::string_view name, const JsonIn& a
 Envelope call_command(AppState& state, std::string_view name, const JsonIn& args) {
   Envelope e = wait_for_answer(state, name, args);
   if (e.text) {
-    e.value = Json::parse(*e.text);
+    e.value = parse_ordered_json(*e.text);
     e.text.reset();
   }
   return e;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "export/report_assets.h"
+#include "util/json_text.h"
 #include "util/record.h"
 
 extern char** environ;
@@ -116,7 +117,7 @@ Result<Spawned> spawn_worker(const std::string& engine_dir) {
 Result<TypesetPdf> read_answer(const std::string& text) {
   JsonIn answer;
   try {
-    answer = JsonIn::parse(text);
+    answer = parse_json(text);
   } catch (const std::exception&) {
     return CommandError::invalid("The typesetting engine stopped unexpectedly.");
   }

@@ -19,6 +19,7 @@
 #include "export/report_assets.h"
 #include "export/report_chunks.h"
 #include "export/report_data.h"
+#include "util/json_text.h"
 #include "util/text.h"
 #include "util/ulid.h"
 #include "util/user_file.h"
@@ -114,10 +115,10 @@ std::string worker_request(const std::string& root, const Json& data, const std:
   Json req = Json::object();
   req["root"] = root;
   req["template"] = std::string(report_asset("report.typ"));
-  req["data"] = data.dump(-1, ' ', false, Json::error_handler_t::replace);
+  req["data"] = dump_json(data, -1, ' ', false, Json::error_handler_t::replace);
   req["fonts"] = font_blobs();
   req["logo"] = logo ? Json{{"path", logo->path.substr(1)}, {"base64", base64_encode(logo->bytes)}} : Json(nullptr);
-  return req.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(req, -1, ' ', false, Json::error_handler_t::replace);
 }
 
 // glibc hands freed memory back eagerly by default; joining hundreds of

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "import/workbook_reader.h"
+#include "util/json_text.h"
 #include "util/record_texts.h"
 #include "util/text.h"
 
@@ -163,7 +164,7 @@ uint64_t preview_bytes(const ImportRowRead& read) {
 
 std::string write_import_preview_json(const ImportPreview& preview) {
   // Texts from files may hold broken UTF-8; they are repaired, not refused.
-  return to_json_value(preview).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(to_json_value(preview), -1, ' ', false, Json::error_handler_t::replace);
 }
 
 void write_findings_json(Json& object, const std::vector<ImportFinding>& findings) {

@@ -33,6 +33,7 @@
 #include "platform/startup.h"
 #include "platform/update_service.h"
 #include "platform/window_state.h"
+#include "util/json_text.h"
 
 // From gdk/gdkx.h, whose Xlib macros (None, Status) clash with our names.
 extern "C" {
@@ -122,7 +123,7 @@ class Reply {
 
   // The page receives the envelope as a JSON string.
   static void send(std::shared_ptr<Reply> self, const Json& envelope) {
-    send_text(std::move(self), envelope.dump(-1, ' ', false, Json::error_handler_t::replace));
+    send_text(std::move(self), dump_json(envelope, -1, ' ', false, Json::error_handler_t::replace));
   }
   static void send_text(std::shared_ptr<Reply> self, std::string text) {
     on_main_thread([self = std::move(self), text = std::move(text)] {
@@ -203,7 +204,7 @@ void dispatch_event(const std::string& event, const Json& payload) {
   detail["payload"] = payload;
   // ASCII-only JSON is a valid JavaScript expression whatever the payload holds.
   std::string script = "window.dispatchEvent(new CustomEvent(\"corvane-event\", {detail: " +
-                       detail.dump(-1, ' ', true, Json::error_handler_t::replace) + "}));";
+                       dump_json(detail, -1, ' ', true, Json::error_handler_t::replace) + "}));";
   on_main_thread([script = std::move(script)] {
     if (g.view && from_own_page())
       webkit_web_view_evaluate_javascript(g.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);

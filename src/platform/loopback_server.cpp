@@ -26,6 +26,7 @@
 #include "platform/file_browser.h"
 #include "platform/folders.h"
 #include "platform/update_service.h"
+#include "util/json_text.h"
 #include "util/pause_point.h"
 
 namespace corvane {
@@ -443,7 +444,7 @@ struct LoopbackServer::Impl {
     Json j = Json::object();
     j["event"] = event;
     j["payload"] = payload;
-    std::string frame = "data: " + j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+    std::string frame = "data: " + dump_json(j, -1, ' ', false, Json::error_handler_t::replace) + "\n\n";
     std::lock_guard lock(clients_mu);
     for (auto& c : clients) {
       {
@@ -513,43 +514,43 @@ struct LoopbackServer::Impl {
 
     // The in-page file browser's own service: never a command, since it
     // needs no workspace and no session, but token-checked like the rest.
-    server.Post(R"(/shell/(list_folder|path_status))",
-                [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                  std::string body;
-                  if (!read_bounded_body(req, res, reader, body)) return;
-                  const JsonIn args = body.empty() ? JsonIn::object() : parse_json_input(body).value;
-                  Json answer;
-                  if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
-                    answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
-                  } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
-                    // The system would read the path only up to the NUL: another file.
-                    answer = Json{{"rejected", "The path contains a NUL character."}};
-                  } else {
-                    const std::string path = args.value("path", std::string());
-                    std::string error;
-                    Json out;
-                    if (req.matches[1] == "path_status")
-                      answer = Json{{"ok", path_status(path)}};
-                    else if (list_folder(path, out, error))
-                      answer = Json{{"ok", std::move(out)}};
-                    else
-                      answer = Json{{"rejected", error}};
-                  }
-                  res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
-                });
+    server.Post(R"(/shell/(list_folder|path_status))", [](const httplib::Request& req, httplib::Response& res,
+                                                          const httplib::ContentReader& reader) {
+      std::string body;
+      if (!read_bounded_body(req, res, reader, body)) return;
+      const JsonIn args = body.empty() ? JsonIn::object() : parse_json_input(body).value;
+      Json answer;
+      if (!args.is_object() || (args.contains("path") && !args["path"].is_string())) {
+        answer = Json{{"rejected", "The arguments must be an object with a \"path\" string."}};
+      } else if (args.value("path", std::string()).find('\0') != std::string::npos) {
+        // The system would read the path only up to the NUL: another file.
+        answer = Json{{"rejected", "The path contains a NUL character."}};
+      } else {
+        const std::string path = args.value("path", std::string());
+        std::string error;
+        Json out;
+        if (req.matches[1] == "path_status")
+          answer = Json{{"ok", path_status(path)}};
+        else if (list_folder(path, out, error))
+          answer = Json{{"ok", std::move(out)}};
+        else
+          answer = Json{{"rejected", error}};
+      }
+      res.set_content(dump_json(answer, -1, ' ', false, Json::error_handler_t::replace), "application/json");
+    });
 
     // The update service, as the desktop window offers it, except that a
     // server never replaces its own program: the page it serves would lose
     // it on a restart. The verified download is left where it was saved.
-    server.Post(R"(/shell/(check_update|install_update))",
-                [](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                  std::string body;
-                  if (!read_bounded_body(req, res, reader, body)) return;
-                  const auto config = config_folder();
-                  const Json answer = config ? update_service(req.matches[1], *config, {})
-                                             : Json{{"rejected", "The configuration folder could not be found."}};
-                  res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
-                });
+    server.Post(R"(/shell/(check_update|install_update))", [](const httplib::Request& req, httplib::Response& res,
+                                                              const httplib::ContentReader& reader) {
+      std::string body;
+      if (!read_bounded_body(req, res, reader, body)) return;
+      const auto config = config_folder();
+      const Json answer = config ? update_service(req.matches[1], *config, {})
+                                 : Json{{"rejected", "The configuration folder could not be found."}};
+      res.set_content(dump_json(answer, -1, ' ', false, Json::error_handler_t::replace), "application/json");
+    });
 
     server.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
       auto client = std::make_shared<EventClient>();

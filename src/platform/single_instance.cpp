@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/folders.h"
+#include "util/json_text.h"
 
 namespace corvane {
 namespace {
@@ -115,13 +116,13 @@ HandOver hand_over(const std::string& socket_path, const std::vector<std::string
   }
   if (fd < 0) return result;
   const bool sent = peer_is_this_user(fd) &&
-                    send_all(fd, msg.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
+                    send_all(fd, dump_json(msg, -1, ' ', false, nlohmann::json::error_handler_t::replace)) &&
                     shutdown(fd, SHUT_WR) == 0;
   const auto answer = sent ? read_all(fd, kMaxMessage) : std::nullopt;
   close(fd);
   if (!sent) return result;
   result.outcome = Outcome::SentUnanswered;
-  const auto reply = answer ? nlohmann::json::parse(*answer, nullptr, false) : nlohmann::json();
+  const auto reply = answer ? parse_json(*answer, false) : nlohmann::json();
   if (reply.is_object() && reply.contains("where") && reply["where"].is_string()) {
     result.outcome = Outcome::Answered;
     result.where = reply["where"].get<std::string>();
@@ -143,7 +144,7 @@ std::optional<Launch> read_launch(int fd) {
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   const auto data = read_all(fd, kMaxMessage);
   if (!data) return std::nullopt;
-  const auto msg = nlohmann::json::parse(*data, nullptr, false);
+  const auto msg = parse_json(*data, false);
   if (!msg.is_object() || !msg.contains("args") || !msg["args"].is_array()) return std::nullopt;
   Launch launch;
   for (const auto& a : msg["args"])
@@ -211,7 +212,7 @@ struct SingleInstance::Listener {
     if (launch.kind == LaunchKind::Window && deliver) deliver(launch.args, launch.cwd);
     nlohmann::json answer = {{"where", where}};
     if (!address.empty()) answer["address"] = address;
-    send_all(launch.fd, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    send_all(launch.fd, dump_json(answer, -1, ' ', false, nlohmann::json::error_handler_t::replace));
     close(launch.fd);
     launch.fd = -1;
   }

@@ -7,6 +7,7 @@
 
 #include "commands/dispatch.h"
 #include "util/json_input.h"
+#include "util/json_text.h"
 #include "util/text.h"
 
 namespace corvane {
@@ -31,7 +32,9 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     out << line << rest << '\n';
     out.flush();
   };
-  auto write_line = [write_text](const Json& j) { write_text(j.dump(-1, ' ', false, Json::error_handler_t::replace)); };
+  auto write_line = [write_text](const Json& j) {
+    write_text(dump_json(j, -1, ' ', false, Json::error_handler_t::replace));
+  };
   *state.emitter = [write_line](const std::string& event, const Json& payload) {
     Json j = Json::object();
     j["event"] = event;
@@ -49,15 +52,15 @@ int run_stdio_driver(AppState& state, std::istream& in, std::ostream& out) {
     const JsonInput input = parse_json_input(line);
     const JsonIn& msg = input.value;
     Json id = nullptr;
-    if (msg.is_object() && msg.contains("id")) id = Json::parse(msg["id"].dump());
+    if (msg.is_object() && msg.contains("id")) id = parse_ordered_json(dump_json(msg["id"]));
     // A line that is not valid JSON throughout is still answered to its id
     // where that was read before the fault.
-    if (input.id_before_fault) id = Json::parse(input.id_before_fault->dump());
+    if (input.id_before_fault) id = parse_ordered_json(dump_json(*input.id_before_fault));
     // {"id": id} followed by the envelope's members, as text.
     auto answer = [write_text, id](Envelope e) {
       const std::string body = std::move(e).to_text();
       e.text.reset();  // a large answer held once while it is written
-      write_text(R"({"id":)" + id.dump(-1, ' ', false, Json::error_handler_t::replace) + ",",
+      write_text(R"({"id":)" + dump_json(id, -1, ' ', false, Json::error_handler_t::replace) + ",",
                  std::string_view(body).substr(1));
     };
     if (input.fault == JsonInput::Fault::TooDeep) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/replace_file.h"
 #include "util/ulid.h"
 
@@ -44,7 +45,7 @@ json read_json_file(const fs::path& path) {
   if (!f) return nullptr;
   std::stringstream ss;
   ss << f.rdbuf();
-  json j = json::parse(ss.str(), nullptr, false);
+  json j = parse_json(ss.str(), false);
   return j.is_discarded() ? json(nullptr) : j;
 }
 
@@ -56,7 +57,7 @@ void write_json_file(const fs::path& path, const json& j) {
   tmp += ".tmp-" + new_ulid();
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << j.dump(2);
+    f << dump_json(j, 2);
     if (!f) {
       fs::remove(tmp, ec);
       return;
@@ -387,7 +388,7 @@ UpdateCheck check_for_update(const UpdateSettings& settings, const fs::path& con
     result.error = "The update server could not be reached: " + error;
     return result;
   }
-  auto manifest = manifest_from_json(json::parse(body, nullptr, false));
+  auto manifest = manifest_from_json(parse_json(body, false));
   if (!manifest) {
     result.error = "The update server's manifest is not valid.";
     return result;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_text.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -19,7 +20,7 @@ json read_file(const std::filesystem::path& file) {
   if (!f) return json::object();
   std::stringstream ss;
   ss << f.rdbuf();
-  json j = json::parse(ss.str(), nullptr, false);
+  json j = parse_json(ss.str(), false);
   return j.is_object() ? j : json::object();
 }
 
@@ -80,7 +81,7 @@ void save_window_state(const std::filesystem::path& file, const std::string& lab
   tmp += ".tmp-" + new_ulid();
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << all.dump(2);
+    f << dump_json(all, 2);
     if (!f) {
       std::filesystem::remove(tmp, ec);
       return;

@@ -65,15 +65,18 @@ constexpr std::string_view code_label(std::string_view code) {
 namespace enum_detail {
 
 // "`a` or `b`" for two values, "one of `a`, `b`, `c`" for more.
-template <std::size_t N>
-std::string expected_list(const std::array<std::string_view, N>& texts) {
-  std::string out = N == 2 ? "" : "one of ";
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) out += N == 2 ? " or " : ", ";
-    out += "`" + std::string(texts[i]) + "`";
-  }
-  return out;
-}
+std::string expected_list(const std::string_view* texts, std::size_t count);
+
+// The place of the text `in` holds among the enumeration's texts, or the
+// reader's description of why it holds none. One body for every enumeration.
+std::optional<std::string> read_enum_index(const JsonIn& in, const std::string_view* texts, std::size_t count,
+                                           std::size_t& index);
+
+// The TypeScript union of the texts and the constant list of them, declared
+// once under `name`, with an optional line of documentation; the list joins
+// the registry of every enumeration the front end sees.
+std::string declare_enum(TsEmitter& e, std::string_view name, const std::string_view* texts, std::size_t count,
+                         const char* doc);
 
 inline std::string upper_snake(std::string_view camel) {
   std::string out;
@@ -94,32 +97,15 @@ struct EnumCodec {
     record_detail::append_json_string(out, enum_text(value));
   }
   static std::optional<std::string> read(const JsonIn& in, E& value) {
-    const std::string expected = enum_detail::expected_list(EnumTexts<E>::kTexts);
-    if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected " + expected;
-    const auto& text = in.get_ref<const std::string&>();
-    auto parsed = enum_from_text<E>(text);
-    if (!parsed) return "unknown variant `" + quoted_input(text) + "`, expected " + expected;
-    value = *parsed;
+    std::size_t index = 0;
+    if (auto e = enum_detail::read_enum_index(in, EnumTexts<E>::kTexts.data(), EnumTexts<E>::kCount, index)) return e;
+    value = EnumTexts<E>::kValues[index];
     return std::nullopt;
   }
   static std::string ts(TsEmitter& e) { return declare(e, nullptr); }
-  // The union and the list, once, with an optional line of documentation;
-  // the list joins the registry of every enumeration the front end sees.
+  // The union and the list, once, with an optional line of documentation.
   static std::string declare(TsEmitter& e, const char* doc) {
-    const std::string name(EnumTexts<E>::kName);
-    if (e.claim(name)) {
-      std::string union_type, list;
-      for (std::size_t i = 0; i < EnumTexts<E>::kTexts.size(); ++i) {
-        const std::string quoted = "\"" + std::string(EnumTexts<E>::kTexts[i]) + "\"";
-        union_type += (i > 0 ? " | " : "") + quoted;
-        list += (i > 0 ? ", " : "") + quoted;
-      }
-      const std::string values = enum_detail::upper_snake(name) + "_VALUES";
-      e.add((doc ? "/** " + std::string(doc) + " */\n" : std::string()) + "export type " + name + " = " + union_type +
-            ";\nexport const " + values + ": readonly " + name + "[] = [" + list + "];\n");
-      e.add_enumeration(name, values);
-    }
-    return name;
+    return enum_detail::declare_enum(e, EnumTexts<E>::kName, EnumTexts<E>::kTexts.data(), EnumTexts<E>::kCount, doc);
   }
 };
 

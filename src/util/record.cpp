@@ -59,6 +59,10 @@ std::optional<std::string> Codec<bool>::read(const JsonIn& in, bool& v) {
   v = in.get<bool>();
   return std::nullopt;
 }
+std::optional<std::string> Codec<Json>::read(const JsonIn& in, Json& v) {
+  v = Json::parse(in.dump());
+  return std::nullopt;
+}
 std::optional<std::string> Codec<std::string>::read(const JsonIn& in, std::string& v) {
   if (!in.is_string()) return "invalid type: " + json_type_name(in) + ", expected a string";
   v = in.get<std::string>();
@@ -66,6 +70,94 @@ std::optional<std::string> Codec<std::string>::read(const JsonIn& in, std::strin
 }
 
 namespace record_detail {
+
+std::string missing_element_error(size_t size) {
+  return "invalid length " + std::to_string(size) + ", expected more fields";
+}
+
+Json& member(Json& out, const char* key) { return out[key]; }
+
+std::optional<std::string> read_record(const JsonIn& in, const RecordReader& r) {
+  bool array_form = false;
+  if (in.is_array() && r.array_form) {
+    array_form = true;
+    if (in.size() < r.count) return array_length_error(in.size(), r.count, r.name);
+  } else if (!in.is_object()) {
+    return "invalid type: " + json_type_name(in) + ", expected struct " + r.name;
+  }
+  for (size_t i = 0; i < r.count; ++i) {
+    if (auto e = r.fields[i].read(in, array_form, i, r.fields[i].key, r.addresses[i])) return e;
+  }
+  // Surplus elements are judged once the fields have been read.
+  if (array_form && in.size() > r.count) return array_length_error(in.size(), r.count, r.name);
+  return std::nullopt;
+}
+
+void add_member(Json::object_t& members, const char* key, Json&& value) { members.emplace_back(key, std::move(value)); }
+
+void write_record(Json& out, const FieldWriter* fields, const void* const* addresses, size_t count) {
+  out = Json::object();
+  for (size_t i = 0; i < count; ++i) fields[i].write(member(out, fields[i].key), addresses[i]);
+}
+
+// Each key is added once, so the members are appended without a look-up.
+Json write_record_moved(const FieldMover* fields, void* const* addresses, size_t count) {
+  Json out(Json::value_t::object);
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(count);
+  for (size_t i = 0; i < count; ++i) add_member(members, fields[i].key, fields[i].moved(addresses[i]));
+  return out;
+}
+
+std::string keys_json(std::initializer_list<const char*> keys) {
+  std::string out;
+  char sep = '[';
+  for (const char* key : keys) {
+    out += sep;
+    sep = ',';
+    append_json_string(out, key);
+  }
+  if (sep == '[') out += '[';
+  return out + ']';
+}
+
+void append_member_key(std::string& out, char& sep, const char* key) {
+  out += sep;
+  sep = ',';
+  append_json_string(out, key);
+  out += ':';
+}
+
+std::string ts_list(const std::string& inner) {
+  if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
+  return inner + "[]";
+}
+
+std::string ts_interface(TsEmitter& e, const TsRecord& r) {
+  if (e.answers && r.keys_text) {
+    std::string maker = "(r) => ({";
+    for (size_t i = 0; i < r.count; ++i) {
+      if (i > 0) maker += ", ";
+      append_json_string(maker, r.fields[i].key);
+      maker += ": r[" + std::to_string(i) + "]";
+    }
+    e.add_maker(r.keys_text(), maker + "})");
+  }
+  if (e.claim(r.name)) {
+    std::string decl = r.type_doc ? std::string("/** ") + r.type_doc + " */\n" : std::string();
+    decl += "export interface " + std::string(r.name) + " {\n";
+    for (size_t i = 0; i < r.count; ++i) {
+      const TsField& f = r.fields[i];
+      if (r.docs)
+        if (const char* doc = r.docs(f.key)) decl += std::string("  /** ") + doc + " */\n";
+      decl += std::string("  ") + f.key + (f.optional ? "?: " : ": ") + f.ts(e) + ";\n";
+    }
+    decl += "}\n";
+    e.add(std::move(decl));
+  }
+  return r.name;
+}
+
 std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key, bool optional_field,
                                                   const JsonIn*& value) {
   auto it = obj.find(std::string(key));

@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -72,6 +73,10 @@ class TsEmitter {
 };
 
 std::string json_type_name(const JsonIn& v);
+namespace record_detail {
+// A list of the type: "T[]", or "(A | B)[]" for a type with spaces.
+std::string ts_list(const std::string& inner);
+}  // namespace record_detail
 
 template <class T, class = void>
 struct Codec;  // write / read / ts for one field type
@@ -110,10 +115,7 @@ struct Codec<std::string> {
 template <>
 struct Codec<Json> {
   static void write(Json& out, const Json& v) { out = v; }
-  static std::optional<std::string> read(const JsonIn& in, Json& v) {
-    v = Json::parse(in.dump());
-    return std::nullopt;
-  }
+  static std::optional<std::string> read(const JsonIn& in, Json& v);
   static std::string ts(TsEmitter&) { return "unknown"; }
 };
 template <class T>
@@ -157,11 +159,7 @@ struct Codec<std::vector<T>> {
     }
     return std::nullopt;
   }
-  static std::string ts(TsEmitter& e) {
-    std::string inner = Codec<T>::ts(e);
-    if (inner.find(' ') != std::string::npos) return "(" + inner + ")[]";
-    return inner + "[]";
-  }
+  static std::string ts(TsEmitter& e) { return record_detail::ts_list(Codec<T>::ts(e)); }
 };
 // A fixed number of values, read only from an array of exactly that length.
 template <class T, size_t N>
@@ -226,11 +224,22 @@ namespace record_detail {
 
 std::optional<std::string> read_field_from_object(const JsonIn& obj, std::string_view key, bool optional_field,
                                                   const JsonIn*& value);
+// out[key], made a member when absent: one body for every record's writer.
+Json& member(Json& out, const char* key);
+// Appends a member whose key the object does not hold yet.
+void add_member(Json::object_t& members, const char* key, Json&& value);
+// The record's keys as a JSON array of texts.
+std::string keys_json(std::initializer_list<const char*> keys);
+// `sep` (then ','), the key as JSON and ':', before a member's value.
+void append_member_key(std::string& out, char& sep, const char* key);
 
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+
+// The reader's description of an array form that ends before a required field.
+[[gnu::cold]] std::string missing_element_error(size_t size);
 
 template <class T>
 std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t index, std::string_view key, T& out) {
@@ -239,13 +248,36 @@ std::optional<std::string> read_field(const JsonIn& in, bool array_form, size_t 
     if (index < in.size())
       v = &in[index];
     else if (!is_optional<T>::value)
-      return "invalid length " + std::to_string(in.size()) + ", expected more fields";
+      return missing_element_error(in.size());
   } else if (auto e = read_field_from_object(in, key, is_optional<T>::value, v)) {
     return e;
   }
   if (!v) return std::nullopt;  // missing optional field
   return Codec<T>::read(*v, out);
 }
+
+// read_field for a field given by its address: one body per field type,
+// and a record's reader is a table of these walked by read_record rather
+// than a copy of each field's code.
+template <class T>
+std::optional<std::string> read_field_at(const JsonIn& in, bool array_form, size_t index, std::string_view key,
+                                         void* out) {
+  return read_field(in, array_form, index, key, *static_cast<T*>(out));
+}
+struct FieldReader {
+  const char* key;
+  std::optional<std::string> (*read)(const JsonIn& in, bool array_form, size_t index, std::string_view key, void* out);
+};
+struct RecordReader {
+  const char* name;
+  bool array_form;  // also read from an array holding one element per field
+  const FieldReader* fields;
+  void* const* addresses;  // of the fields of the record read into
+  size_t count;
+};
+// The record from an object, or from an array where the record allows one;
+// the first problem met is the answer.
+std::optional<std::string> read_record(const JsonIn& in, const RecordReader& r);
 
 template <class T>
 struct is_vector : std::false_type {};
@@ -279,6 +311,52 @@ Json moved_json(T&& v) {
     return j;
   }
 }
+
+// A record's writers, like its reader, are a table of one function per field
+// type with the fields' addresses, walked by one function.
+template <class T>
+void write_field_at(Json& out, const void* field) {
+  Codec<T>::write(out, *static_cast<const T*>(field));
+}
+template <class T>
+Json moved_field_at(void* field) {
+  return moved_json(std::move(*static_cast<T*>(field)));
+}
+struct FieldWriter {
+  const char* key;
+  void (*write)(Json& out, const void* field);
+};
+struct FieldMover {
+  const char* key;
+  Json (*moved)(void* field);
+};
+// The object of the fields in order.
+void write_record(Json& out, const FieldWriter* fields, const void* const* addresses, size_t count);
+// The same with the fields' texts and lists moved in.
+Json write_record_moved(const FieldMover* fields, void* const* addresses, size_t count);
+
+// One field of a record for its TypeScript type. Every record's type is
+// written by ts_interface from a static table of these, so a record adds a
+// table rather than a walk of its own.
+struct TsField {
+  const char* key;
+  bool optional;  // may be left out as well as sent as null
+  std::string (*ts)(TsEmitter& e);
+};
+struct TsRecord {
+  const char* name;
+  const TsField* fields;
+  size_t count;
+  // A field's line of documentation, or nullptr; the function may be null.
+  const char* (*docs)(std::string_view key) = nullptr;
+  const char* type_doc = nullptr;  // the line above the interface, if any
+  // The record's keys as JSON: when given, an answers' record also adds its
+  // maker (see TsEmitter::answers).
+  const std::string& (*keys_text)() = nullptr;
+};
+// Declares the record's interface once (its fields' own types first, as
+// they are met) and returns its name.
+std::string ts_interface(TsEmitter& e, const TsRecord& r);
 
 // ---- the text path: a record straight to the JSON text the drivers send ----
 
@@ -383,8 +461,9 @@ void write_json_text(std::string& out, const T& v, TextForm form = TextForm::Obj
   }
 }
 
+// Not inlined: commands that answer the same type share one body.
 template <class T>
-std::string to_json_text(const T& v, TextForm form = TextForm::Objects) {
+[[gnu::noinline]] std::string to_json_text(const T& v, TextForm form = TextForm::Objects) {
   // Reserved at the largest text of this type so far: a large answer grows
   // without repeated doubling, each step of which touches fresh pages.
   static std::atomic<size_t> largest{0};
@@ -407,34 +486,30 @@ Json to_json_moved(T&& v) {
 
 #define CVZ_REC_MEMBER(type, name, key, ...) type name{};
 #define CVZ_REC_COUNT(type, name, key, ...) +1
-#define CVZ_REC_WRITE(type, name, key, ...) ::corvane::Codec<type>::write(out[key], v.name);
+#define CVZ_REC_WRITE(type, name, key, ...) \
+  ::corvane::Codec<type>::write(::corvane::record_detail::member(out, key), v.name);
 #define CVZ_REC_MOVE(type, name, key, ...) \
-  members.emplace_back(key, ::corvane::record_detail::moved_json(std::move(v.name)));
-#define CVZ_REC_TEXT(type, name, key, ...)                \
-  out += sep;                                             \
-  sep = ',';                                              \
-  ::corvane::record_detail::append_json_string(out, key); \
-  out += ':';                                             \
+  ::corvane::record_detail::add_member(members, key, ::corvane::record_detail::moved_json(std::move(v.name)));
+#define CVZ_REC_TEXT(type, name, key, ...)                    \
+  ::corvane::record_detail::append_member_key(out, sep, key); \
   ::corvane::write_json_text(out, v.name, form);
 #define CVZ_REC_ROW(type, name, key, ...) \
   out += sep;                             \
   sep = ',';                              \
   ::corvane::write_json_text(out, v.name, form);
-#define CVZ_REC_MAKER(type, name, key, ...)                 \
-  maker += sep;                                             \
-  sep = ", ";                                               \
-  ::corvane::record_detail::append_json_string(maker, key); \
-  maker += ": r[" + std::to_string(index++) + "]";
-#define CVZ_REC_KEY(type, name, key, ...) \
-  out += sep;                             \
-  sep = ',';                              \
-  ::corvane::record_detail::append_json_string(out, key);
+#define CVZ_REC_KEY(type, name, key, ...) key,
+#define CVZ_REC_READER(type, name, key, ...) \
+  ::corvane::record_detail::FieldReader{key, &::corvane::record_detail::read_field_at<type>},
+#define CVZ_REC_ADDRESS(type, name, key, ...) &v.name,
+#define CVZ_REC_WRITER(type, name, key, ...) \
+  ::corvane::record_detail::FieldWriter{key, &::corvane::record_detail::write_field_at<type>},
+#define CVZ_REC_MOVER(type, name, key, ...) \
+  ::corvane::record_detail::FieldMover{key, &::corvane::record_detail::moved_field_at<type>},
 #define CVZ_REC_READ(type, name, key, ...) \
   if (auto e = ::corvane::record_detail::read_field(in, array_form, index++, key, v.name)) return e;
-#define CVZ_REC_TS(type, name, key, ...) decl += std::string("  ") + key + ": " + ::corvane::Codec<type>::ts(e) + ";\n";
-#define CVZ_REC_TS_DOC(type, name, key, ...)                                      \
-  if (const char* doc = docs(key)) decl += std::string("  /** ") + doc + " */\n"; \
-  CVZ_REC_TS(type, name, key)
+// One entry of a record's table of fields for its TypeScript type.
+#define CVZ_REC_TS_FIELD(type, name, key, ...) \
+  ::corvane::record_detail::TsField{key, false, &::corvane::Codec<type>::ts},
 
 namespace corvane::record_detail {
 inline const char* no_docs(std::string_view) { return nullptr; }
@@ -499,76 +574,41 @@ struct RecordFields;
 // forms below, with the same FIELDS. Once per record, in its area's
 // records.cpp (inside namespace corvane); a field added to FIELDS needs
 // nothing here.
-#define CVZ_RECORD_DEFINE(Name, FIELDS)                                                                                \
-  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                       \
-    out = ::corvane::Json::object();                                                                                   \
-    FIELDS(CVZ_REC_WRITE)                                                                                              \
-  }                                                                                                                    \
-  void Codec<Name>::write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                            \
-    char sep = '{';                                                                                                    \
-    FIELDS(CVZ_REC_TEXT)                                                                                               \
-    if (sep == '{') out += '{';                                                                                        \
-    out += '}';                                                                                                        \
-  }                                                                                                                    \
-  void Codec<Name>::write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {                        \
-    char sep = '[';                                                                                                    \
-    FIELDS(CVZ_REC_ROW)                                                                                                \
-    if (sep == '[') out += '[';                                                                                        \
-    out += ']';                                                                                                        \
-  }                                                                                                                    \
-  const std::string& Codec<Name>::keys_text() {                                                                        \
-    static const std::string keys = [] {                                                                               \
-      std::string out;                                                                                                 \
-      char sep = '[';                                                                                                  \
-      FIELDS(CVZ_REC_KEY)                                                                                              \
-      if (sep == '[') out += '[';                                                                                      \
-      return out + ']';                                                                                                \
-    }();                                                                                                               \
-    return keys;                                                                                                       \
-  }                                                                                                                    \
-  /* Each key is added once, so the members are appended without a look-up. */                                         \
-  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                                 \
-    ::corvane::Json out(::corvane::Json::value_t::object);                                                             \
-    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                         \
-    members.reserve(kFieldCount);                                                                                      \
-    FIELDS(CVZ_REC_MOVE)                                                                                               \
-    return out;                                                                                                        \
-  }                                                                                                                    \
-  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                                 \
-    bool array_form = false;                                                                                           \
-    if (in.is_array() && kArrayForm) {                                                                                 \
-      array_form = true;                                                                                               \
-      if (in.size() < kFieldCount) return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name); \
-    } else if (!in.is_object()) {                                                                                      \
-      return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;                            \
-    }                                                                                                                  \
-    size_t index = 0;                                                                                                  \
-    (void)index;                                                                                                       \
-    FIELDS(CVZ_REC_READ)                                                                                               \
-    /* Surplus elements are judged once the fields have been read. */                                                  \
-    if (array_form && in.size() > kFieldCount)                                                                         \
-      return ::corvane::record_detail::array_length_error(in.size(), kFieldCount, #Name);                              \
-    return std::nullopt;                                                                                               \
-  }                                                                                                                    \
-  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                               \
-    if (e.answers) {                                                                                                   \
-      std::string maker = "(r) => ({";                                                                                 \
-      const char* sep = "";                                                                                            \
-      size_t index = 0;                                                                                                \
-      FIELDS(CVZ_REC_MAKER)                                                                                            \
-      (void)sep;                                                                                                       \
-      (void)index;                                                                                                     \
-      e.add_maker(keys_text(), maker + "})");                                                                          \
-    }                                                                                                                  \
-    if (e.claim(#Name)) {                                                                                              \
-      auto docs = &doc;                                                                                                \
-      (void)docs;                                                                                                      \
-      std::string decl = "export interface " #Name " {\n";                                                             \
-      FIELDS(CVZ_REC_TS_DOC)                                                                                           \
-      decl += "}\n";                                                                                                   \
-      e.add(std::move(decl));                                                                                          \
-    }                                                                                                                  \
-    return #Name;                                                                                                      \
+#define CVZ_RECORD_DEFINE(Name, FIELDS)                                                                         \
+  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                \
+    static constexpr ::corvane::record_detail::FieldWriter kWriters[] = {FIELDS(CVZ_REC_WRITER){}};             \
+    const void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                             \
+    ::corvane::record_detail::write_record(out, kWriters, fields, kFieldCount);                                 \
+  }                                                                                                             \
+  void Codec<Name>::write_text(std::string& out, const Name& v, ::corvane::TextForm form) {                     \
+    char sep = '{';                                                                                             \
+    FIELDS(CVZ_REC_TEXT)                                                                                        \
+    if (sep == '{') out += '{';                                                                                 \
+    out += '}';                                                                                                 \
+  }                                                                                                             \
+  void Codec<Name>::write_row_text(std::string& out, const Name& v, ::corvane::TextForm form) {                 \
+    char sep = '[';                                                                                             \
+    FIELDS(CVZ_REC_ROW)                                                                                         \
+    if (sep == '[') out += '[';                                                                                 \
+    out += ']';                                                                                                 \
+  }                                                                                                             \
+  const std::string& Codec<Name>::keys_text() {                                                                 \
+    static const std::string keys = ::corvane::record_detail::keys_json({FIELDS(CVZ_REC_KEY)});                 \
+    return keys;                                                                                                \
+  }                                                                                                             \
+  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                          \
+    static constexpr ::corvane::record_detail::FieldMover kMovers[] = {FIELDS(CVZ_REC_MOVER){}};                \
+    void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                                   \
+    return ::corvane::record_detail::write_record_moved(kMovers, fields, kFieldCount);                          \
+  }                                                                                                             \
+  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                          \
+    static constexpr ::corvane::record_detail::FieldReader kReaders[] = {FIELDS(CVZ_REC_READER){}};             \
+    void* const fields[] = {FIELDS(CVZ_REC_ADDRESS) nullptr};                                                   \
+    return ::corvane::record_detail::read_record(in, {#Name, kArrayForm, kReaders, fields, kFieldCount});       \
+  }                                                                                                             \
+  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                        \
+    static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_REC_TS_FIELD){}};                \
+    return ::corvane::record_detail::ts_interface(e, {#Name, kFields, kFieldCount, &doc, nullptr, &keys_text}); \
   }
 
 #define CVZ_OWN_TEXTS(Name, FIELDS)

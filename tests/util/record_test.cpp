@@ -38,6 +38,14 @@ CVZ_ENUM(SampleStatus, SAMPLE_STATUS_VALUES)
 CVZ_RECORD(SampleCoded, SAMPLE_CODED_FIELDS)
 CVZ_RECORD_DEFINE(SampleCoded, SAMPLE_CODED_FIELDS)
 
+// A record whose fields are documented one by one.
+const char* sample_docs(std::string_view key) { return key == "name" ? "Shown on the bill." : nullptr; }
+#define SAMPLE_DOCUMENTED_FIELDS(F) \
+  F(int32_t, id, "id")              \
+  F(std::string, name, "name")
+CVZ_RECORD_DOC(SampleDocumented, SAMPLE_DOCUMENTED_FIELDS, sample_docs)
+CVZ_RECORD_DEFINE(SampleDocumented, SAMPLE_DOCUMENTED_FIELDS)
+
 namespace {
 
 TEST(Record, WritesKeysInDeclaredOrder) {
@@ -236,6 +244,52 @@ TEST(Record, CodesAreTypedByTheirEnumeration) {
             "  typed: SampleStatus;\n}\n");
   const std::map<std::string, std::string> registry{{"SampleStatus", "SAMPLE_STATUS_VALUES"}};
   EXPECT_EQ(e.enumerations(), registry);
+}
+
+// Every type is written from its record's table of fields: a field's line of
+// documentation, keys that may be left out, the line above the type, a record
+// of no fields, and the fields' own types declared first and only once.
+TEST(Record, TypeScriptFromATableOfFields) {
+  static constexpr record_detail::TsField kArgs[] = {
+      {"rows", false, &Codec<std::vector<SampleRecord>>::ts},
+      {"limit", true, &Codec<std::optional<int32_t>>::ts},
+      {"first", true, &Codec<SampleRecord>::ts},
+  };
+  const std::string sample_record =
+      "export interface SampleRecord {\n  id: number;\n  name: string;\n  parentId: number | null;\n"
+      "  tags: string[];\n}\n";
+  struct Case {
+    const char* what;
+    std::string (*emit)(TsEmitter& e);
+    std::string name;
+    std::vector<std::string> declarations;
+  } cases[] = {
+      {"documented fields",
+       &Codec<SampleDocumented>::ts,
+       "SampleDocumented",
+       {"export interface SampleDocumented {\n  id: number;\n  /** Shown on the bill. */\n  name: string;\n}\n"}},
+      {"arguments",
+       [](TsEmitter& e) {
+         return record_detail::ts_interface(e, {"SampleArgs", kArgs, 3, nullptr, "What the command takes."});
+       },
+       "SampleArgs",
+       {sample_record,
+        "/** What the command takes. */\nexport interface SampleArgs {\n  rows: SampleRecord[];\n"
+        "  limit?: number | null;\n  first?: SampleRecord;\n}\n"}},
+      {"no fields",
+       [](TsEmitter& e) {
+         return record_detail::ts_interface(e, {"SampleNone", kArgs, 0});
+       },
+       "SampleNone",
+       {"export interface SampleNone {\n}\n"}},
+      {"a list of a type with spaces", &Codec<std::vector<std::optional<int32_t>>>::ts, "(number | null)[]", {}},
+  };
+  for (const auto& c : cases) {
+    TsEmitter e;
+    EXPECT_EQ(c.emit(e), c.name) << c.what;
+    EXPECT_EQ(c.emit(e), c.name) << c.what;  // met again: declared once
+    EXPECT_EQ(e.declarations(), c.declarations) << c.what;
+  }
 }
 
 }  // namespace

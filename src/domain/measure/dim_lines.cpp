@@ -1,5 +1,6 @@
 #include "domain/measure/dim_lines.h"
 
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -126,13 +127,13 @@ class DimLinesReader final : public nlohmann::json_sax<JsonIn> {
 
 std::vector<DimLine> read_dim_lines(std::string_view stored) {
   DimLinesReader reader;
-  const bool parsed = JsonIn::sax_parse(stored.begin(), stored.end(), &reader);
+  const bool parsed = sax_parse_json(stored, reader);
   if (!parsed || reader.fault) return {};
   return std::move(reader.lines);
 }
 
 std::string write_dim_lines_json(const std::vector<DimLine>& lines) {
-  return to_json_value(lines).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(to_json_value(lines), -1, ' ', false, Json::error_handler_t::replace);
 }
 
 DimResult parse_dim_value(std::string_view text) {

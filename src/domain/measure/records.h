@@ -121,44 +121,37 @@ CVZ_RECORD(CostCategory, COST_CATEGORY_FIELDS)
     static std::string ts(::corvane::TsEmitter& e);                               \
   };                                                                              \
   CVZ_RECORD_FIELDS(Name, FIELDS)
-#define CVZ_MEASURE_RECORD_DEFINE(Name, FIELDS)                                                               \
-  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                              \
-    out = ::corvane::Json::object();                                                                          \
-    FIELDS(CVZ_REC_WRITE)                                                                                     \
-  }                                                                                                           \
-  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                        \
-    ::corvane::Json out(::corvane::Json::value_t::object);                                                    \
-    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                \
-    members.reserve(kFieldCount);                                                                             \
-    FIELDS(CVZ_REC_MOVE)                                                                                      \
-    return out;                                                                                               \
-  }                                                                                                           \
-  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                        \
-    if (in.is_object()) {                                                                                     \
-      FIELDS(CVZ_MS_READ_PRESENT)                                                                             \
-      FIELDS(CVZ_MS_READ_MISSING)                                                                             \
-      return std::nullopt;                                                                                    \
-    }                                                                                                         \
-    if (!in.is_array()) return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name; \
-    if (in.size() < kFieldCount)                                                                              \
-      return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " +            \
-             std::to_string(kFieldCount) + " elements";                                                       \
-    size_t index = 0;                                                                                         \
-    FIELDS(CVZ_MS_READ_ELEMENT)                                                                               \
-    if (in.size() > kFieldCount)                                                                              \
-      return "invalid length " + std::to_string(in.size()) + ", expected fewer elements in array";            \
-    return std::nullopt;                                                                                      \
-  }                                                                                                           \
-  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                      \
-    if (e.claim(#Name)) {                                                                                     \
-      const char* type_doc = kTypeDoc;                                                                        \
-      std::string decl = type_doc ? std::string("/** ") + type_doc + " */\n" : std::string();                 \
-      decl += "export interface " #Name " {\n";                                                               \
-      FIELDS(CVZ_REC_TS)                                                                                      \
-      decl += "}\n";                                                                                          \
-      e.add(std::move(decl));                                                                                 \
-    }                                                                                                         \
-    return #Name;                                                                                             \
+#define CVZ_MEASURE_RECORD_DEFINE(Name, FIELDS)                                                                    \
+  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                                   \
+    out = ::corvane::Json::object();                                                                               \
+    FIELDS(CVZ_REC_WRITE)                                                                                          \
+  }                                                                                                                \
+  ::corvane::Json Codec<Name>::write_moved(Name&& v) {                                                             \
+    ::corvane::Json out(::corvane::Json::value_t::object);                                                         \
+    auto& members = out.get_ref<::corvane::Json::object_t&>();                                                     \
+    members.reserve(kFieldCount);                                                                                  \
+    FIELDS(CVZ_REC_MOVE)                                                                                           \
+    return out;                                                                                                    \
+  }                                                                                                                \
+  std::optional<std::string> Codec<Name>::read(const ::corvane::JsonIn& in, Name& v) {                             \
+    if (in.is_object()) {                                                                                          \
+      FIELDS(CVZ_MS_READ_PRESENT)                                                                                  \
+      FIELDS(CVZ_MS_READ_MISSING)                                                                                  \
+      return std::nullopt;                                                                                         \
+    }                                                                                                              \
+    if (!in.is_array()) return "invalid type: " + ::corvane::json_type_name(in) + ", expected struct " #Name;      \
+    if (in.size() < kFieldCount)                                                                                   \
+      return "invalid length " + std::to_string(in.size()) + ", expected struct " #Name " with " +                 \
+             std::to_string(kFieldCount) + " elements";                                                            \
+    size_t index = 0;                                                                                              \
+    FIELDS(CVZ_MS_READ_ELEMENT)                                                                                    \
+    if (in.size() > kFieldCount)                                                                                   \
+      return "invalid length " + std::to_string(in.size()) + ", expected fewer elements in array";                 \
+    return std::nullopt;                                                                                           \
+  }                                                                                                                \
+  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                                           \
+    static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_REC_TS_FIELD){}};                   \
+    return ::corvane::record_detail::ts_interface(e, {#Name, kFields, std::size(kFields) - 1, nullptr, kTypeDoc}); \
   }
 
 #define MEASUREMENT_SHEET_STATUS_VALUES(V) \

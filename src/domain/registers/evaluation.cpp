@@ -7,6 +7,7 @@
 
 #include "domain/registers/defs.h"
 #include "domain/registers/time_bar.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -131,7 +132,7 @@ std::string two_decimal_text(const Decimal& d) { return format_money_rounded(d);
 
 RegisterValues read_register_values(std::string_view data) {
   RegisterValues out;
-  const auto parsed = nlohmann::json::parse(data, nullptr, false);
+  const auto parsed = parse_json(data, false);
   if (parsed.is_discarded() || !parsed.is_object()) return out;
   for (auto it = parsed.begin(); it != parsed.end(); ++it) {
     if (!it.value().is_string()) return {};

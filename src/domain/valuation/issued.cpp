@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/record.h"
 
@@ -89,11 +90,11 @@ Result<std::string> issued_json(const IssuedCertificate& c) {
   for (const IssuedSide& side : kIssuedSides) {
     CVZ_TRY_ASSIGN(out[side.key], issued_lines_json(c.lines.*side.lines));
   }
-  return out.dump();
+  return dump_json(out);
 }
 
 std::optional<IssuedCertificate> parse_issued_json(std::string_view text) {
-  const JsonIn v = JsonIn::parse(text.begin(), text.end(), nullptr, false);
+  const JsonIn v = parse_json(text, false);
   if (!v.is_object()) return std::nullopt;
   IssuedCertificate c;
   const auto sum = issued_integer_at(v, "sum_c");
@@ -116,7 +117,7 @@ std::optional<IssuedCertificate> parse_issued_json(std::string_view text) {
 }
 
 std::optional<std::string> parse_issued_currency(std::string_view text) {
-  const JsonIn v = JsonIn::parse(text.begin(), text.end(), nullptr, false);
+  const JsonIn v = parse_json(text, false);
   if (!v.is_object()) return std::nullopt;
   const auto currency = v.find("currency");
   if (currency == v.end() || !currency->is_string()) return std::nullopt;

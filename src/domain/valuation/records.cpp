@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "util/json_text.h"
 #include "util/record_length.h"
 #include "util/text.h"
 
@@ -142,13 +143,8 @@ std::optional<std::string> Codec<Hist>::read(const JsonIn& in, Hist& v) {
 }
 
 std::string Codec<Hist>::ts(TsEmitter& e) {
-  if (e.claim("Hist")) {
-    std::string decl = std::string("/** ") + kHistDoc + " */\nexport interface Hist {\n";
-    HIST_FIELDS(CVZ_REC_TS)
-    decl += "}\n";
-    e.add(std::move(decl));
-  }
-  return "Hist";
+  static constexpr record_detail::TsField kFields[] = {HIST_FIELDS(CVZ_REC_TS_FIELD){}};
+  return record_detail::ts_interface(e, {"Hist", kFields, std::size(kFields) - 1, nullptr, kHistDoc});
 }
 
 std::optional<Hist> parse_hist_json(std::string_view text) {
@@ -165,7 +161,7 @@ std::optional<Hist> parse_hist_json(std::string_view text) {
       duplicate = true;
     return true;
   };
-  JsonIn v = JsonIn::parse(text.begin(), text.end(), watch, false);
+  JsonIn v = parse_json_watched(text, watch, false);
   if (v.is_discarded() || duplicate) return std::nullopt;
   Hist h;
   if (read_json_value(v, h)) return std::nullopt;
@@ -173,7 +169,7 @@ std::optional<Hist> parse_hist_json(std::string_view text) {
 }
 
 std::string write_hist_json(const Hist& h) {
-  return to_json_value(h).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(to_json_value(h), -1, ' ', false, Json::error_handler_t::replace);
 }
 
 nlohmann::json hist_to_json_value(const Hist& h) { return nlohmann::json(to_json_value(h)); }

@@ -79,20 +79,14 @@ CVZ_ENUM(ValuationBasis, VALUATION_BASIS_VALUES)
     static constexpr const char* (*kDocs)(std::string_view) = DOCS;               \
   };                                                                              \
   CVZ_RECORD_FIELDS(Name, FIELDS)
-#define CVZ_DOC_INPUT_RECORD_DEFINE(Name, FIELDS)                \
-  void Codec<Name>::write(::corvane::Json& out, const Name& v) { \
-    out = ::corvane::Json::object();                             \
-    FIELDS(CVZ_REC_WRITE)                                        \
-  }                                                              \
-  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {         \
-    if (e.claim(#Name)) {                                        \
-      auto docs = kDocs;                                         \
-      std::string decl = "export interface " #Name " {\n";       \
-      FIELDS(CVZ_REC_TS_DOC)                                     \
-      decl += "}\n";                                             \
-      e.add(std::move(decl));                                    \
-    }                                                            \
-    return #Name;                                                \
+#define CVZ_DOC_INPUT_RECORD_DEFINE(Name, FIELDS)                                                      \
+  void Codec<Name>::write(::corvane::Json& out, const Name& v) {                                       \
+    out = ::corvane::Json::object();                                                                   \
+    FIELDS(CVZ_REC_WRITE)                                                                              \
+  }                                                                                                    \
+  std::string Codec<Name>::ts(::corvane::TsEmitter& e) {                                               \
+    static constexpr ::corvane::record_detail::TsField kFields[] = {FIELDS(CVZ_REC_TS_FIELD){}};       \
+    return ::corvane::record_detail::ts_interface(e, {#Name, kFields, std::size(kFields) - 1, kDocs}); \
   }
 
 const char* period_summary_doc(std::string_view key);

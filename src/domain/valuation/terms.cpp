@@ -1,5 +1,6 @@
 #include "domain/valuation/terms.h"
 
+#include "util/json_text.h"
 #include "util/record_length.h"
 
 namespace corvane {
@@ -48,7 +49,7 @@ std::string Codec<Terms>::ts(TsEmitter& e) {
 }
 
 std::string serialize_terms(const Terms& t) {
-  return to_json_value(t).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(to_json_value(t), -1, ' ', false, Json::error_handler_t::replace);
 }
 
 nlohmann::json serialize_cutoff_exceptions(const std::vector<CutoffException>& list) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "repo/project_write.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -81,7 +82,7 @@ ProjectDefaults builtin_project_defaults() {
 }
 
 std::string project_defaults_text(const ProjectDefaults& d) {
-  return to_json_value(d).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return dump_json(to_json_value(d), -1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::optional<ProjectDefaults> read_project_defaults_text(std::string_view text) {
@@ -96,7 +97,7 @@ std::optional<ProjectDefaults> read_project_defaults_text(std::string_view text)
     }
     return true;
   };
-  JsonIn value = JsonIn::parse(text.begin(), text.end(), watch, false);
+  JsonIn value = parse_json_watched(text, watch, false);
   if (value.is_discarded() || repeated) return std::nullopt;
   ProjectDefaults d;
   if (read_json_value(value, d)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "repo/project_write.h"
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -178,7 +179,7 @@ Status apply_project_defaults(Connection& conn, const Session& s, int32_t projec
   CVZ_TRY_ASSIGN(const int32_t saved, save_terms_in_transaction(conn, s, project_id, version, std::move(terms)));
   (void)saved;
   const std::string precedence =
-      to_json_value(defaults->precedence).dump(-1, ' ', false, Json::error_handler_t::replace);
+      dump_json(to_json_value(defaults->precedence), -1, ' ', false, Json::error_handler_t::replace);
   return conn.execute("UPDATE project_settings SET precedence = ?2 WHERE project_id = ?1", project_id, precedence);
 }
 
@@ -376,7 +377,7 @@ Status set_project_members(Connection& conn, const Session& s, int32_t project_i
     CVZ_TRY_STATUS(
         conn.execute("DELETE FROM project_members WHERE project_id = ?1 AND user_id != ?2 AND "
                      "user_id NOT IN (SELECT value FROM json_each(?3))",
-                     project_id, s.user_id, nlohmann::json(user_ids).dump()));
+                     project_id, s.user_id, dump_json(nlohmann::json(user_ids))));
     for (const int32_t user_id : user_ids) {
       if (user_id == s.user_id) continue;
       {

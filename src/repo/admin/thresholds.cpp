@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/admin/reads.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -21,7 +22,7 @@ constexpr int64_t kDefaultVoAge = 60;
 constexpr int64_t kDefaultNoticeDays = 28;
 
 // The stored text as JSON; a text that does not parse is discarded.
-nlohmann::json parse_stored(std::string_view text) { return nlohmann::json::parse(text, nullptr, false); }
+nlohmann::json parse_stored(std::string_view text) { return parse_json(text, false); }
 
 // A JSON integer within 64 bits, zero and negatives included; else the default.
 int64_t read_threshold_days(const nlohmann::json& stored, const char* key, int64_t fallback) {

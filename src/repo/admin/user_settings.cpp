@@ -3,6 +3,7 @@
 #include "repo/admin/reads.h"
 #include "repo/common/rows.h"
 #include "util/json_input.h"
+#include "util/json_text.h"
 #include "util/sqlite.h"
 
 namespace corvane {
@@ -42,7 +43,7 @@ bool is_setting_json(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return false;
   DepthCheck check;
   try {
-    return JsonIn::sax_parse(text, &check, nlohmann::detail::input_format_t::json, true, false);
+    return sax_parse_json(text, check);
   } catch (const std::exception&) {
     return false;
   }

@@ -5,6 +5,7 @@
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/record_length.h"
 #include "util/sqlite.h"
 #include "util/text.h"
@@ -32,13 +33,8 @@ std::optional<std::string> Codec<UserInput>::read(const JsonIn& in, UserInput& v
 }
 
 std::string Codec<UserInput>::ts(TsEmitter& e) {
-  if (e.claim("UserInput")) {
-    std::string decl = "export interface UserInput {\n";
-    USER_INPUT_FIELDS(CVZ_REC_TS)
-    decl += "}\n";
-    e.add(std::move(decl));
-  }
-  return "UserInput";
+  static constexpr record_detail::TsField kFields[] = {USER_INPUT_FIELDS(CVZ_REC_TS_FIELD){}};
+  return record_detail::ts_interface(e, {"UserInput", kFields, std::size(kFields) - 1});
 }
 
 namespace {
@@ -142,7 +138,7 @@ std::optional<UserRow> find_user_row(const std::vector<UserRow>& rows, int32_t i
   return std::nullopt;
 }
 
-JsonIn user_row_to_json(const UserRow& row) { return JsonIn::parse(to_json_value(row).dump()); }
+JsonIn user_row_to_json(const UserRow& row) { return parse_json(dump_json(to_json_value(row))); }
 
 // ---- field rules ----
 

@@ -9,6 +9,7 @@
 #include "repo/boq/reads.h"
 #include "repo/dashboard/reads.h"
 #include "repo/pricing/reads.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -95,7 +96,7 @@ void append_sections(std::string& out, const DashboardView& view) {
 std::string field_text(const JsonIn& row, const char* key) {
   std::string text;
   if (row.is_object()) {
-    if (auto it = row.find(key); it != row.end()) text = it->is_string() ? it->get<std::string>() : it->dump();
+    if (auto it = row.find(key); it != row.end()) text = it->is_string() ? it->get<std::string>() : dump_json(*it);
   }
   std::erase(text, ',');
   const size_t first = text.find_first_not_of('"');
@@ -222,7 +223,7 @@ Result<AiRate> ai_rate_from_json(const JsonIn& value) {
   AiRate out;
   if (value.is_object()) {
     if (auto it = value.find("rate"); it != value.end()) {
-      std::string text = it->dump();
+      std::string text = dump_json(*it);
       const size_t first = text.find_first_not_of('"');
       out.rate = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of('"') - first + 1);
     }

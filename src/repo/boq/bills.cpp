@@ -14,6 +14,7 @@
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -29,7 +30,7 @@ Result<nlohmann::json> bill_audit_snapshot(Connection& conn, int32_t bill_id) {
                        bill_id);
   if (!st.ok()) return std::move(st).error();
   CVZ_TRY_STATUS(st->expect_row());
-  auto parsed = nlohmann::json::parse(st->text(0), nullptr, false);
+  auto parsed = parse_json(st->text(0), false);
   if (parsed.is_discarded()) return nlohmann::json(nullptr);
   return parsed;
 }

@@ -17,6 +17,7 @@
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/record.h"
 #include "util/text.h"
@@ -39,7 +40,7 @@ constexpr std::array<std::string_view, 17> kImageColumns = {
 const std::string kChangedAgain = "This change cannot be undone: the same items were changed again afterwards.";
 
 std::string compact(const std::optional<Image>& image) {
-  return image ? image->dump(-1, ' ', false, Image::error_handler_t::replace) : std::string();
+  return image ? dump_json(*image, -1, ' ', false, Image::error_handler_t::replace) : std::string();
 }
 
 Image column_value(const Statement& st, int col) {
@@ -99,7 +100,7 @@ void bind_image_value(Statement& st, int idx, const Image& v) {
     }
     case Image::value_t::number_float: st.bind(idx, int64_t{0}); break;
     case Image::value_t::string: st.bind(idx, v.get_ref<const std::string&>()); break;
-    default: st.bind(idx, v.dump(-1, ' ', false, Image::error_handler_t::replace)); break;
+    default: st.bind(idx, dump_json(v, -1, ' ', false, Image::error_handler_t::replace)); break;
   }
 }
 
@@ -403,7 +404,7 @@ Status require_items_in_project(Connection& conn, int32_t project_id, std::span<
 
 std::optional<Image> parse_snapshot(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  Image v = Image::parse(*text, nullptr, false);
+  Image v = parse_json(*text, false);
   if (v.is_discarded() || !v.is_object()) return std::nullopt;
   return v;
 }
@@ -565,7 +566,7 @@ bool append_restore_value(std::string& out, const Image& v) {
       return true;
     }
     default:
-      record_detail::append_json_string(out, v.dump(-1, ' ', false, Image::error_handler_t::replace));
+      record_detail::append_json_string(out, dump_json(v, -1, ' ', false, Image::error_handler_t::replace));
       return true;
   }
 }
@@ -681,7 +682,7 @@ Status replay_item_row(Connection& conn, const EditLogRow& row, const std::optio
       replay.current.erase(ahead);
       return {};
     }
-    current = Image::parse(ahead->second, nullptr, false);
+    current = parse_json(ahead->second, false);
     replay.current.erase(ahead);
     as_stored = !replay.repaired.contains(row.row_id);
   } else {

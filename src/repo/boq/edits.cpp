@@ -13,6 +13,7 @@
 #include "repo/project_write.h"
 #include "util/clock.h"
 #include "util/date.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/record.h"
 #include "util/text.h"
@@ -207,7 +208,7 @@ Status edit_code(Connection& conn, EditBatch& batch, const CellEdit& edit, std::
 // The options of a list field; options that do not read as a list of texts
 // count as none, so every value is refused.
 std::vector<std::string> list_options(std::string_view options) {
-  auto parsed = nlohmann::json::parse(options, nullptr, false);
+  auto parsed = parse_json(options, false);
   std::vector<std::string> out;
   if (parsed.is_discarded() || !parsed.is_array()) return out;
   for (const auto& o : parsed) {

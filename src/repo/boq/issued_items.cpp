@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/common/holds_quantity.h"
+#include "util/json_text.h"
 
 namespace corvane {
 
@@ -18,7 +19,7 @@ namespace {
 
 Status refuse_issued(Connection& conn, std::span<const int32_t> item_ids, std::string_view why) {
   if (item_ids.empty()) return {};
-  const std::string ids = nlohmann::json(std::vector<int32_t>(item_ids.begin(), item_ids.end())).dump();
+  const std::string ids = dump_json(nlohmann::json(std::vector<int32_t>(item_ids.begin(), item_ids.end())));
   // A row of zeros values nothing: the breakdown shows no amount for it.
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT i.ref, i.description, p.no FROM json_each(?1) j "
                                           "JOIN period_quantities q ON q.boq_item_id = j.value "

@@ -16,6 +16,7 @@
 #include "repo/common/item_links.h"
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
+#include "util/json_text.h"
 
 namespace corvane {
 
@@ -100,7 +101,7 @@ Result<ItemLinks> count_item_links(Connection& conn, const Session& s, int32_t p
     if (k > 0) sql += ", ";
     sql += "(SELECT COUNT(*) FROM (" + std::string(kItemLinkSources[k].live_links) + ") WHERE item_id IN gone)";
   }
-  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id, nlohmann::json(ids).dump()));
+  CVZ_TRY_ASSIGN(Statement st, conn.query(sql, project_id, dump_json(nlohmann::json(ids))));
   CVZ_TRY_STATUS(st.expect_row());
   ItemLinks out;
   for (std::size_t k = 0; k < kItemLinkSources.size(); ++k) {
@@ -116,7 +117,7 @@ Result<std::unordered_map<int32_t, std::string>> deleted_item_refs(Connection& c
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT i.id, i.ref FROM boq_items i JOIN bills b ON b.id = i.bill_id "
                                           "WHERE i.project_id = ?1 AND i.id IN (SELECT value FROM json_each(?2)) "
                                           "AND (i.deleted_at IS NOT NULL OR b.deleted_at IS NOT NULL)",
-                                          project_id, nlohmann::json(ids).dump()));
+                                          project_id, dump_json(nlohmann::json(ids))));
   CVZ_TRY_STATUS(for_each_row(st, [&]() -> Status {
     CVZ_TRY_ASSIGN(const int32_t id, st.checked_int32(0));
     out.emplace(id, st.text(1));

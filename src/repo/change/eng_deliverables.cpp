@@ -8,6 +8,7 @@
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -91,7 +92,7 @@ Result<int32_t> save_deliverable(Connection& conn, const Session& s, int32_t ver
       id = static_cast<int32_t>(conn.last_insert_rowid());
     }
     // The record as the caller sent it.
-    const nlohmann::json after = nlohmann::json::parse(to_json_value(d).dump());
+    const nlohmann::json after = parse_json(dump_json(to_json_value(d)));
     CVZ_TRY_STATUS(w.audit(s, "eng_deliverable", id, "save", std::nullopt, after));
     return id;
   });

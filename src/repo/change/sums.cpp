@@ -19,6 +19,7 @@
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -97,7 +98,7 @@ Result<std::unordered_map<int32_t, Decimal>> issued_sum_values(Connection& conn,
   for (const auto& sum : sums) ids.push_back(sum.item_id);
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT boq_item_id, appr_value_c FROM issued_items WHERE period_id = ?1 "
                                           "AND boq_item_id IN (SELECT value FROM json_each(?2))",
-                                          *reference, nlohmann::json(ids).dump()));
+                                          *reference, dump_json(nlohmann::json(ids))));
   CVZ_TRY_STATUS(for_each_row(st, [&] { out[st.int32(0)] = money_from_cents(st.int64(1)); }));
   return out;
 }

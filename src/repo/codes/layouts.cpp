@@ -8,6 +8,7 @@
 #include "repo/common/checks.h"
 #include "repo/common/rows.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/ulid.h"
 
 namespace corvane {
@@ -18,11 +19,11 @@ Status require_layout_access(Connection& conn, const Session& s, int32_t project
   return require_module_access(conn, s, WindowKey::Boq, Access::Read, true, project_id);
 }
 
-bool is_json(const std::string& text) { return nlohmann::json::accept(text); }
+bool is_json(const std::string& text) { return !parse_json(text, false).is_discarded(); }
 
 // An object whose member `rules` is an array; nothing else is looked at.
 bool is_filter_rules(const std::string& text) {
-  const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  const auto parsed = parse_json(text, false);
   if (parsed.is_discarded() || !parsed.is_object()) return false;
   auto rules = parsed.find("rules");
   return rules != parsed.end() && rules->is_array();

@@ -9,6 +9,7 @@
 #include "repo/common/rows.h"
 #include "repo/common/soft_delete.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/stored_enum.h"
 #include "util/text.h"
 #include "util/ulid.h"
@@ -19,7 +20,7 @@ namespace {
 
 // A stored options text that is not an array of texts lists as no options.
 std::vector<std::string> read_options(const std::string& text) {
-  const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  const auto parsed = parse_json(text, false);
   std::vector<std::string> options;
   if (!parsed.is_array()) return options;
   for (const auto& o : parsed) {
@@ -67,7 +68,7 @@ Result<int32_t> add_udf(Connection& conn, const Session& s, std::optional<int32_
   CVZ_TRY_ASSIGN(const std::string trimmed, require_name(name, "Field name"));
   // Compact, with other characters left as they are.
   const std::string options_text =
-      nlohmann::json(cleaned).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      dump_json(nlohmann::json(cleaned), -1, ' ', false, nlohmann::json::error_handler_t::replace);
   CVZ_TRY_STATUS(
       conn.execute("INSERT INTO udfs (uuid, project_id, name, type, options, created_at, updated_at) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)",

@@ -16,6 +16,7 @@
 #include "repo/control/cvr.h"
 #include "repo/control/reads.h"
 #include "repo/measure/reads.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -35,7 +36,7 @@ Result<std::vector<Commitment>> read_commitments(Connection& conn, int32_t proje
     CVZ_TRY_ASSIGN(const bool row, st.step());
     if (!row) break;
     if (st.text_view(1) == "Cancelled") continue;
-    auto data = nlohmann::json::parse(st.text_view(0), nullptr, false);
+    auto data = parse_json(st.text_view(0), false);
     bool texts = data.is_object();
     if (texts) {
       for (const auto& [key, value] : data.items()) texts = texts && value.is_string();

@@ -13,6 +13,7 @@
 
 #include "repo/admin/reads.h"
 #include "repo/project_write.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -62,14 +63,14 @@ Status set_thresholds(Connection& conn, const Session& s, int32_t project_id, in
     if (!row) return CommandError::not_found("Not found.");
     stored_text = st.text(0);
   }
-  const nlohmann::json before = nlohmann::json::parse(stored_text, nullptr, false);
+  const nlohmann::json before = parse_json(stored_text, false);
   // A stored value that is no object (nor readable) starts afresh; other keys stay.
   nlohmann::json after = before.is_object() ? before : nlohmann::json::object();
   after["cpi"] = index_as_double(cpi);
   after["spi"] = index_as_double(spi);
   after["voAge"] = input.vo_age;
   after["noticeDays"] = input.notice_days;
-  const std::string text = after.dump();
+  const std::string text = dump_json(after);
 
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(conn.execute("UPDATE project_settings SET thresholds = ?2 WHERE project_id = ?1", project_id, text));

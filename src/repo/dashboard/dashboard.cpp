@@ -10,6 +10,7 @@
 #include "repo/admin/reads.h"
 #include "repo/common/checks.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 
 namespace corvane {
 
@@ -74,7 +75,7 @@ Result<SectionLayout> load_section_layout(Connection& conn, int32_t user_id) {
       conn.query("SELECT value FROM user_settings WHERE user_id = ?1 AND key = 'dashboard.sections'", user_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return default_layout();
-  const Json stored = Json::parse(st.text(0), nullptr, false);
+  const Json stored = parse_ordered_json(st.text(0), false);
   if (stored.is_discarded()) return default_layout();
   SectionLayout layout;
   // Only `visible` is the layout's; other members of a stored object are ignored.
@@ -90,7 +91,7 @@ Status save_section_layout(Connection& conn, int32_t user_id, const SectionLayou
   for (const auto& key : layout.visible) {
     if (!enum_from_text<SectionKey>(key)) return CommandError::invalid("Unknown section.");
   }
-  const std::string text = to_json_value(layout).dump();
+  const std::string text = dump_json(to_json_value(layout));
   return conn.execute(
       "INSERT INTO user_settings (user_id, key, value) VALUES (?1, 'dashboard.sections', ?2) "
       "ON CONFLICT (user_id, key) DO UPDATE SET value = excluded.value",

@@ -5,12 +5,13 @@
 #include "repo/common/rows.h"
 #include "repo/documents/reads.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 
 namespace corvane {
 
 Status save_import_report(Connection& conn, const Session& session, int32_t project_id, std::string_view kind,
                           const JsonIn& report) {
-  const std::string text = report.dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+  const std::string text = dump_json(report, -1, ' ', false, JsonIn::error_handler_t::replace);
   return conn.execute(
       "INSERT INTO import_reports (project_id, kind, report, created_at, created_by) VALUES (?1, ?2, ?3, ?4, ?5)",
       project_id, std::string(kind), text, now_timestamp(), session.user_id);

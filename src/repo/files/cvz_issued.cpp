@@ -16,6 +16,7 @@
 #include "repo/valuation/reads.h"
 #include "util/clock.h"
 #include "util/date.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -43,7 +44,7 @@ constexpr const char* kChildren =
 Result<std::vector<int32_t>> live_children(Connection& conn, const std::vector<int32_t>& parents) {
   std::vector<int32_t> out;
   if (parents.empty()) return out;
-  CVZ_TRY_ASSIGN(Statement st, conn.query(kChildren, nlohmann::json(parents).dump()));
+  CVZ_TRY_ASSIGN(Statement st, conn.query(kChildren, dump_json(nlohmann::json(parents))));
   CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(st.int32(0)); }));
   return out;
 }

@@ -9,6 +9,7 @@
 #include "repo/files/cvz_reader.h"
 #include "repo/files/cvz_tables.h"
 #include "util/json_input.h"
+#include "util/json_text.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -55,7 +56,7 @@ std::string remap_schedule_map(const CvzImportContext& ctx, const std::string& t
       if (const auto bill = lookup_new_id(ctx, "bills", *old_id)) out[std::to_string(*bill)] = std::move(value);
     }
   }
-  return out.dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+  return dump_json(out, -1, ' ', false, JsonIn::error_handler_t::replace);
 }
 
 std::optional<size_t> first_column_at(const std::vector<std::string>& cols, std::string_view name) {
@@ -602,7 +603,7 @@ SqlParam json_cell_to_sql(const JsonIn& cell) {
       return static_cast<double>(cell.get<uint64_t>());
     case JsonIn::value_t::number_float: return cell.get<double>();
     case JsonIn::value_t::string: return cell.get<std::string>();
-    case JsonIn::value_t::array: return cell.dump(-1, ' ', false, JsonIn::error_handler_t::replace);
+    case JsonIn::value_t::array: return dump_json(cell, -1, ' ', false, JsonIn::error_handler_t::replace);
     case JsonIn::value_t::object: {
       const auto blob = cell.find("blob");
       if (blob == cell.end() || !blob->is_array()) return nullptr;
@@ -699,7 +700,7 @@ Status check_rows_in_project(CvzImportContext& ctx) {
     for (size_t start = 0; start < list.size(); start += kIdsPerCheck) {
       const auto end = list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), start + kIdsPerCheck));
       const std::string chunk =
-          JsonIn(std::vector<int64_t>(list.begin() + static_cast<std::ptrdiff_t>(start), end)).dump();
+          dump_json(JsonIn(std::vector<int64_t>(list.begin() + static_cast<std::ptrdiff_t>(start), end)));
       CVZ_TRY_ASSIGN(Statement st, ctx.conn.query(sql, chunk, ctx.project_id));
       CVZ_TRY_STATUS(st.expect_row());
       if (st.boolean(0)) return CommandError::invalid(kWritesOutsideProject);

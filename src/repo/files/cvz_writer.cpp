@@ -3,6 +3,7 @@
 #include "repo/files/reads.h"
 
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/replace_file.h"
 #include "util/zip_writer.h"
 
@@ -43,7 +44,7 @@ void append_table(Serializer& s, std::string& out, const TableData& t) {
 }
 
 std::string cvz_manifest_text(const CvzSnapshot& snap) {
-  return snap.manifest.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  return dump_json(snap.manifest, 2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string cvz_project_text(const CvzSnapshot& snap) {

@@ -10,6 +10,7 @@
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "util/error.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -52,7 +53,7 @@ Result<std::vector<StaffMember>> deleted_staff(Connection& conn, int32_t project
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, name, id_no, position_id, start, \"end\" FROM staff "
                                           "WHERE project_id = ?1 AND deleted_at IS NOT NULL AND "
                                           "id IN (SELECT value FROM json_each(?2)) ORDER BY name, id",
-                                          project_id, nlohmann::json(ids).dump()));
+                                          project_id, dump_json(nlohmann::json(ids))));
   CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(staff_of_row(st)); }));
   return out;
 }
@@ -63,7 +64,7 @@ Result<std::vector<Position>> deleted_positions(Connection& conn, int32_t projec
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT id, title, unit, rate_s, item_id FROM positions "
                                           "WHERE project_id = ?1 AND deleted_at IS NOT NULL AND "
                                           "id IN (SELECT value FROM json_each(?2)) ORDER BY title, id",
-                                          project_id, nlohmann::json(ids).dump()));
+                                          project_id, dump_json(nlohmann::json(ids))));
   CVZ_TRY_STATUS(for_each_row(st, [&] { out.push_back(position_of_row(st)); }));
   return out;
 }

@@ -11,6 +11,7 @@
 #include "repo/registers/rows.h"
 #include "util/clock.h"
 #include "util/enum_codec.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/sqlite_unique.h"
 #include "util/stored_enum.h"
@@ -53,10 +54,11 @@ constexpr const char* kNumberTaken = "That notice number is already used.";
 Status record_claim_notice_date(Connection& conn, int32_t claim_id, const std::string& date, const std::string& now) {
   CVZ_TRY_ASSIGN(Statement st, conn.query("SELECT data FROM register_rows WHERE id = ?1", claim_id));
   CVZ_TRY_STATUS(st.expect_row());
-  nlohmann::json data = nlohmann::json::parse(st.text(0), nullptr, false);
+  nlohmann::json data = parse_json(st.text(0), false);
   if (!data.is_object() || data.contains("notice_date")) return {};
   data["notice_date"] = date;
-  return conn.execute("UPDATE register_rows SET data = ?2, updated_at = ?3 WHERE id = ?1", claim_id, data.dump(), now);
+  return conn.execute("UPDATE register_rows SET data = ?2, updated_at = ?3 WHERE id = ?1", claim_id, dump_json(data),
+                      now);
 }
 
 }  // namespace

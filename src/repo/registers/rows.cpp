@@ -8,6 +8,7 @@
 #include "repo/common/soft_delete.h"
 #include "repo/project_write.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/text.h"
 #include "util/ulid.h"
 
@@ -22,7 +23,7 @@ Status require_registers_write(Connection& conn, const Session& session, int32_t
 // writing fail.
 std::string values_json(const RegisterValues& values) {
   try {
-    return nlohmann::json(values).dump();
+    return dump_json(nlohmann::json(values));
   } catch (const nlohmann::json::exception&) {
     return "{}";
   }

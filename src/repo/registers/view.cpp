@@ -13,6 +13,7 @@
 #include "repo/admin/reads.h"
 #include "repo/common/checks.h"
 #include "util/clock.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -32,7 +33,7 @@ Status read_price_weights(Connection& conn, int32_t project_id, RegisterEvalCont
                                           project_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row) return {};
-  const auto settings = nlohmann::json::parse(st.text_view(0), nullptr, false);
+  const auto settings = parse_json(st.text_view(0), false);
   if (settings.is_discarded() || !settings.is_object()) return {};
   const std::pair<const char*, Decimal*> weights[] = {{"a", &ctx.a}, {"b", &ctx.b}, {"c", &ctx.c}, {"d", &ctx.d}};
   for (const auto& [key, target] : weights) {

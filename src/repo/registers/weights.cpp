@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "repo/project_write.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 
 namespace corvane {
@@ -25,15 +26,14 @@ Status set_price_weights(Connection& conn, const Session& session, int32_t proje
   // Each weight as parsed: its own scale kept (0.40 stays 0.40), plain notation.
   nlohmann::ordered_json settings = nlohmann::ordered_json::object();
   for (size_t i = 0; i < parsed.size(); ++i) settings[kLabels[i]] = parsed[i].without_negative_zero().to_string();
-  const std::string text = settings.dump();
+  const std::string text = dump_json(settings);
 
   auto written = with_project_write(conn, project_id, expected_version, [&](ProjectWrite& w) -> Status {
     CVZ_TRY_STATUS(
         conn.execute("INSERT INTO register_settings (project_id, register, settings) VALUES (?1, 'priceadj', ?2) "
                      "ON CONFLICT (project_id, register) DO UPDATE SET settings = excluded.settings",
                      project_id, text));
-    return w.audit(session, "register_settings", std::nullopt, "price_weights", std::nullopt,
-                   nlohmann::json::parse(text));
+    return w.audit(session, "register_settings", std::nullopt, "price_weights", std::nullopt, parse_json(text));
   });
   if (!written.ok()) return std::move(written).error();
   return {};

@@ -6,6 +6,7 @@
 
 #include "app/module_keys.h"
 #include "repo/project_write.h"
+#include "util/json_text.h"
 #include "util/stored_enum.h"
 
 namespace corvane {
@@ -34,7 +35,7 @@ std::optional<int32_t> parse_bill_id(std::string_view text) {
 }  // namespace
 
 std::vector<BillMap> parse_schedule_map(std::string_view text) {
-  JsonIn map = JsonIn::parse(text, nullptr, /*allow_exceptions=*/false);
+  JsonIn map = parse_json(text, false);
   if (!map.is_object()) return {};
   std::vector<BillMap> bills;
   for (const auto& [name, keys] : map.items()) {
@@ -85,7 +86,7 @@ Status upsert_schedule_mapping(Connection& conn, const Session& s, int32_t proje
   // would drop every bill's keys while reporting success.
   std::string text;
   try {
-    text = map.dump();
+    text = dump_json(map);
   } catch (const nlohmann::json::exception&) {
     return CommandError::invalid("The mapping's keys are not valid text.");
   }

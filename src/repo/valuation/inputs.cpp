@@ -13,6 +13,7 @@
 #include "repo/common/rows.h"
 #include "repo/project_write.h"
 #include "repo/valuation/terms.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/stored_enum.h"
 
@@ -308,7 +309,8 @@ Result<ValuationInputs> read_valuation_inputs_changed(Connection& conn, const Va
   for (const ValuationItem& g : before.gone_items)
     if (!std::binary_search(changes.bills.begin(), changes.bills.end(), g.bill_id)) in.gone_items.push_back(g);
   if (!changes.bills.empty()) {
-    CVZ_TRY_ASSIGN(Statement st, conn.query(kGoneItemsOfBillsQuery, project_id, nlohmann::json(changes.bills).dump()));
+    CVZ_TRY_ASSIGN(Statement st,
+                   conn.query(kGoneItemsOfBillsQuery, project_id, dump_json(nlohmann::json(changes.bills))));
     CVZ_TRY_STATUS(for_each_row(st, [&] { in.gone_items.push_back(item_of_row(st, st.opt_text(11), in.terms)); }));
     std::sort(in.gone_items.begin(), in.gone_items.end(),
               [](const ValuationItem& a, const ValuationItem& b) { return a.id < b.id; });

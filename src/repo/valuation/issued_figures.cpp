@@ -13,6 +13,7 @@
 #include "repo/common/rows.h"
 #include "repo/valuation/inputs.h"
 #include "repo/valuation/reads.h"
+#include "util/json_text.h"
 #include "util/stored_enum.h"
 
 namespace corvane {
@@ -154,7 +155,7 @@ Result<std::optional<Terms>> read_issued_terms(Connection& conn, int32_t period_
                                           period_id));
   CVZ_TRY_ASSIGN(const bool row, st.step());
   if (!row || st.is_null(0)) return std::optional<Terms>();
-  const JsonIn stored = JsonIn::parse(st.text(0), nullptr, false);
+  const JsonIn stored = parse_json(st.text(0), false);
   Terms terms;
   // Terms that do not read back are as if never kept: today's stand in.
   if (stored.is_discarded() || Codec<Terms>::read(stored, terms)) return std::optional<Terms>();

@@ -2,6 +2,7 @@
 
 #include "repo/common/checks.h"
 #include "repo/project_write.h"
+#include "util/json_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -17,7 +18,7 @@ constexpr const char* kTermsQuery =
 
 // A stored list that does not read as pairs of texts counts as no exceptions.
 std::vector<CutoffException> read_exceptions(const std::string& text) {
-  JsonIn v = JsonIn::parse(text, nullptr, false);
+  JsonIn v = parse_json(text, false);
   std::vector<CutoffException> list;
   if (v.is_discarded() || read_json_value(v, list)) return {};
   return list;
@@ -98,7 +99,7 @@ Status write_terms(ProjectWrite& w, const Session& s, const Terms& t, const Chec
   CVZ_TRY_ASSIGN(const int32_t ipa_days, check_day_count(t.ipa_days, "IPA due"));
   CVZ_TRY_ASSIGN(const int32_t ipc_days, check_day_count(t.ipc_days, "IPC due"));
   CVZ_TRY_ASSIGN(const int32_t pay_days, check_day_count(t.pay_days, "Payment due"));
-  const std::string exceptions = serialize_cutoff_exceptions(dates.exceptions).dump();
+  const std::string exceptions = dump_json(serialize_cutoff_exceptions(dates.exceptions));
   // A month-end rule keeps the day as sent, and the terms hold only a day
   // from 1 to 31 or none; refused as the table would refuse it, in words.
   if (t.cutoff_day && (*t.cutoff_day < 1 || *t.cutoff_day > 31))
