@@ -183,7 +183,7 @@ struct ArgsCodec<NoArgs> {
   static std::optional<std::string> read(std::string_view, const JsonIn&, NoArgs&) { return std::nullopt; }
   static std::string ts(TsEmitter&) { return "{}"; }
   static std::optional<CommandError> check_texts(const NoArgs&) { return std::nullopt; }
-  static ArgSample sample() { return {Json::object(), {}}; }
+  static ArgSample sample() { return {Json::object(), {}, {}}; }
 };
 
 }  // namespace corvane
