@@ -36,22 +36,55 @@ std::string_view attr_or(const XmlStream& x, std::string_view local) {
 
 std::string valid_utf8(std::string s) { return is_valid_utf8(s) ? s : repair_utf8(s); }
 
-// One table cell as read: its attributes and the text of its paragraphs.
+// One table cell as read: views of its attributes and of the text of its
+// paragraphs, into the bytes the stream holds or into OdsCellTexts.
 struct OdsCell {
-  std::string office_type, calc_type, value, date_value, time_value, boolean_value, formula;
-  std::optional<std::string> string_value;
+  std::string_view office_type, calc_type, value, date_value, time_value, boolean_value, formula;
+  std::optional<std::string_view> string_value;
   uint64_t repeat = 1;
   uint64_t rows_spanned = 1, columns_spanned = 1;  // a merged range it begins
-  std::string text;                                // paragraphs joined by "\n"
-  std::string link;                                // the first link in its paragraphs
+  std::string_view text;                           // paragraphs joined by "\n"
+  std::string_view link;                           // the first link in its paragraphs
 };
+
+// What a cell read through the stream's events holds until its end.
+struct OdsCellTexts {
+  std::string office_type, calc_type, value, date_value, time_value, boolean_value, formula, string_value;
+  std::string text, link;
+};
+
+// One attribute of a cell's start tag, by its local name; `calc` when its
+// prefix is "calcext:".
+void take_cell_attribute(OdsCell& c, std::string_view n, bool calc, std::string_view value) {
+  if (n == "value-type") {
+    (calc ? c.calc_type : c.office_type) = value;
+  } else if (n == "value") {
+    c.value = value;
+  } else if (n == "date-value") {
+    c.date_value = value;
+  } else if (n == "time-value") {
+    c.time_value = value;
+  } else if (n == "boolean-value") {
+    c.boolean_value = value;
+  } else if (n == "string-value") {
+    c.string_value = value;
+  } else if (n == "formula") {
+    c.formula = value;
+  } else if (n == "number-columns-repeated") {
+    c.repeat = repeat_count(value);
+  } else if (n == "number-rows-spanned") {
+    c.rows_spanned = repeat_count(value);
+  } else if (n == "number-columns-spanned") {
+    c.columns_spanned = repeat_count(value);
+  }
+}
 
 bool blank(std::string_view s) { return trim_ws(s).empty(); }
 
 // The value of one cell, or nothing when it holds none. A formula whose
 // type names a number, date, time or flag but whose value is missing or
 // blank was never calculated: it holds none either.
-std::optional<CellValue> cell_value(OdsCell& c) {
+std::optional<CellValue> cell_value(const OdsCell& c) {
   const bool formula = !c.formula.empty();
   // Writers without the extended value type store a formula's error as an
   // empty text that shows the error's code: it is that error.
@@ -63,7 +96,7 @@ std::optional<CellValue> cell_value(OdsCell& c) {
       v.kind = CellKind::Error;
       return v;
     }
-    if (!error_as_text) return CellValue::of_text(valid_utf8(std::move(c.text)));
+    if (!error_as_text) return CellValue::of_text(valid_utf8(std::string(c.text)));
   }
   const std::string_view type = c.office_type;
   // A flag a formula gives is stored as the number 1 or 0, its extended
@@ -78,7 +111,7 @@ std::optional<CellValue> cell_value(OdsCell& c) {
     double d;
     if (parse_stored_number(c.value, d)) return number_cell(d);
     if (formula && blank(c.value)) return std::nullopt;
-    return CellValue::of_text(valid_utf8(std::move(c.text)));
+    return CellValue::of_text(valid_utf8(std::string(c.text)));
   }
   if (formula && ((type == "date" && blank(c.date_value)) || (type == "time" && blank(c.time_value)) ||
                   (type == "boolean" && blank(c.boolean_value)))) {
@@ -87,7 +120,7 @@ std::optional<CellValue> cell_value(OdsCell& c) {
   if (type == "date" || type == "time") {
     CellValue v;
     v.kind = type == "date" ? CellKind::DateTimeIso : CellKind::DurationIso;
-    v.text = valid_utf8(type == "date" ? c.date_value : c.time_value);
+    v.text = valid_utf8(std::string(type == "date" ? c.date_value : c.time_value));
     return v;
   }
   if (type == "boolean") {
@@ -97,11 +130,11 @@ std::optional<CellValue> cell_value(OdsCell& c) {
     return v;
   }
   if (type == "string") {
-    if (c.string_value) return CellValue::of_text(valid_utf8(std::move(*c.string_value)));
-    return CellValue::of_text(valid_utf8(std::move(c.text)));
+    if (c.string_value) return CellValue::of_text(valid_utf8(std::string(*c.string_value)));
+    return CellValue::of_text(valid_utf8(std::string(c.text)));
   }
   if (c.text.empty()) return std::nullopt;
-  return CellValue::of_text(valid_utf8(std::move(c.text)));
+  return CellValue::of_text(valid_utf8(std::string(c.text)));
 }
 
 std::string formula_text(std::string_view s) {
@@ -114,6 +147,14 @@ std::string formula_text(std::string_view s) {
   return valid_utf8(std::string(s));
 }
 
+// A row's cell that holds something, until the row is placed.
+struct OdsRowItem {
+  uint64_t col, repeat;
+  CellValue value;
+  std::string formula;
+  std::string link;
+};
+
 struct TableCursor {
   std::vector<CellRange::Placed> values;
   std::vector<FormulaRange::Placed> formulas;
@@ -122,6 +163,9 @@ struct TableCursor {
   std::vector<CellSpan> merged;
   uint64_t row = 0;
   HeldBytes held;
+  // Reused from cell to cell and row to row.
+  OdsCellTexts texts;
+  std::vector<OdsRowItem> items;
 };
 
 // A link as the other formats give it. A relative link in a package is
@@ -165,66 +209,172 @@ bool read_paragraph(XmlStream& x, std::string& out, std::string& link) {
   }
 }
 
-// From just after a cell's Start to its End.
-bool read_cell(XmlStream& x, OdsCell& c) {
+// From just after a cell's Start to its End; `c` views `texts`.
+bool read_cell(XmlStream& x, OdsCell& c, OdsCellTexts& texts) {
   c = OdsCell{};
   for (const XmlStream::Attribute& a : x.attributes()) {
-    const std::string_view n = a.name;
-    if (n == "value-type") {
-      (a.qualified.substr(0, 8) == "calcext:" ? c.calc_type : c.office_type).assign(a.value);
-    } else if (n == "value") {
-      c.value.assign(a.value);
-    } else if (n == "date-value") {
-      c.date_value.assign(a.value);
-    } else if (n == "time-value") {
-      c.time_value.assign(a.value);
-    } else if (n == "boolean-value") {
-      c.boolean_value.assign(a.value);
-    } else if (n == "string-value") {
-      c.string_value.emplace(a.value);
-    } else if (n == "formula") {
-      c.formula.assign(a.value);
-    } else if (n == "number-columns-repeated") {
-      c.repeat = repeat_count(a.value);
-    } else if (n == "number-rows-spanned") {
-      c.rows_spanned = repeat_count(a.value);
-    } else if (n == "number-columns-spanned") {
-      c.columns_spanned = repeat_count(a.value);
-    }
+    take_cell_attribute(c, a.name, a.qualified.substr(0, 8) == "calcext:", a.value);
   }
+  // The attributes' views end with the next event: the cell keeps copies.
+  auto keep = [](std::string& store, std::string_view& v) {
+    store.assign(v);
+    v = store;
+  };
+  keep(texts.office_type, c.office_type);
+  keep(texts.calc_type, c.calc_type);
+  keep(texts.value, c.value);
+  keep(texts.date_value, c.date_value);
+  keep(texts.time_value, c.time_value);
+  keep(texts.boolean_value, c.boolean_value);
+  keep(texts.formula, c.formula);
+  if (c.string_value) keep(texts.string_value, *c.string_value);
+  texts.text.clear();
+  texts.link.clear();
   const size_t depth = x.depth();
   bool first = true;
   for (;;) {
     Ev e = x.next();
     if (e == Ev::Error || e == Ev::End_of_document) return false;
-    if (e == Ev::End && x.depth() < depth) return true;
+    if (e == Ev::End && x.depth() < depth) break;
     if (e != Ev::Start) continue;
     if (x.name() == "p") {
-      if (!first) c.text.push_back('\n');
+      if (!first) texts.text.push_back('\n');
       first = false;
-      if (!read_paragraph(x, c.text, c.link)) return false;
+      if (!read_paragraph(x, texts.text, texts.link)) return false;
     } else if (!x.skip_element()) {
       return false;
     }
   }
+  c.text = texts.text;
+  c.link = texts.link;
+  return true;
+}
+
+bool ods_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether `s` holds `word` at `k`, compared a byte at a time.
+bool ods_holds_at(std::string_view s, size_t k, std::string_view word) {
+  if (s.size() < k || s.size() - k < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (s[k + i] != word[i]) return false;
+  }
+  return true;
+}
+
+// One <table:table-cell> element at the start of `s` in its plainest form:
+// attributes with names of letters, '-' and prefixes, and values in quotes
+// with nothing to decode; then nothing, or one <text:p> holding a text with
+// nothing to decode, and its end tag; or the tag closed "/>". Its length,
+// with `c` viewing `s`, else 0: anything else is the events' to read.
+size_t plain_ods_cell(std::string_view s, OdsCell& c) {
+  constexpr std::string_view kOpen = "<table:table-cell", kClose = "</table:table-cell>";
+  constexpr std::string_view kP = "<text:p>", kEndP = "</text:p>";
+  if (!ods_holds_at(s, 0, kOpen) || s.size() <= kOpen.size()) return 0;
+  size_t k = kOpen.size();
+  if (!(ods_space(s[k]) || s[k] == '>' || s[k] == '/')) return 0;
+  c = OdsCell{};
+  for (;;) {
+    while (k < s.size() && ods_space(s[k])) ++k;
+    if (k >= s.size()) return 0;
+    if (s[k] == '>') {
+      ++k;
+      break;
+    }
+    if (s[k] == '/') return k + 1 < s.size() && s[k + 1] == '>' ? k + 2 : 0;
+    const size_t name = k;
+    size_t local = k;
+    while (k < s.size() &&
+           ((s[k] >= 'a' && s[k] <= 'z') || (s[k] >= 'A' && s[k] <= 'Z') || s[k] == '-' || s[k] == ':')) {
+      if (s[k] == ':') local = k + 1;
+      ++k;
+    }
+    if (k == name || local == k || k + 1 >= s.size() || s[k] != '=' || (s[k + 1] != '"' && s[k + 1] != '\'')) {
+      return 0;
+    }
+    const std::string_view qualified = s.substr(name, k - name);
+    const char quote = s[k + 1];
+    k += 2;
+    const void* close = std::memchr(s.data() + k, quote, s.size() - k);
+    if (!close) return 0;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(close) - s.data());
+    const std::string_view value = s.substr(k, end - k);
+    for (const char ch : value) {
+      if (ch == '&' || ch == '<' || ch == '\t' || ch == '\n' || ch == '\r') return 0;
+    }
+    if (qualified.starts_with("xmlns")) return 0;
+    take_cell_attribute(c, s.substr(local, k - 2 - local), qualified.substr(0, 8) == "calcext:", value);
+    k = end + 1;
+  }
+  if (ods_holds_at(s, k, kClose)) return k + kClose.size();
+  if (!ods_holds_at(s, k, kP)) return 0;
+  k += kP.size();
+  // A cell's figure or text is short; anything longer is the events' to
+  // read and to bound.
+  constexpr size_t kPlainTextBytes = 4096;
+  const size_t span = std::min(s.size() - k, kPlainTextBytes + kEndP.size());
+  const void* lt = std::memchr(s.data() + k, '<', span);
+  if (!lt) return 0;
+  const size_t end = static_cast<size_t>(static_cast<const char*>(lt) - s.data());
+  const std::string_view text = s.substr(k, end - k);
+  for (const char ch : text) {
+    if (ch == '&' || ch == '\r') return 0;
+  }
+  if (!ods_holds_at(s, end, kEndP) || !ods_holds_at(s, end + kEndP.size(), kClose)) return 0;
+  c.text = text;
+  return end + kEndP.size() + kClose.size();
+}
+
+// Takes one cell of a row read so far: its merged range, and what it holds
+// into `items`; an error text for a cell beyond the limits.
+std::optional<std::string> take_row_cell(TableCursor& t, std::vector<OdsRowItem>& items, const OdsCell& cell,
+                                         bool covered, uint64_t& col) {
+  const uint64_t repeat = cell.repeat;
+  if ((cell.rows_spanned > 1 || cell.columns_spanned > 1) && !covered && col <= kMaxSheetCol && t.row <= kMaxSheetRow) {
+    // Kept for the row's first repeat only: a repeated row that starts a
+    // range downwards would overlap its own repeats.
+    if (!t.held.room_for_one_more(t.merged)) return std::string(kTooLarge);
+    const auto row = static_cast<uint32_t>(t.row), first = static_cast<uint32_t>(col);
+    t.merged.push_back({row, first,
+                        static_cast<uint32_t>(std::min<uint64_t>(t.row + cell.rows_spanned - 1, kMaxSheetRow)),
+                        static_cast<uint32_t>(std::min<uint64_t>(col + cell.columns_spanned - 1, kMaxSheetCol))});
+  }
+  std::string formula = formula_text(cell.formula);
+  auto value = cell_value(cell);
+  if (value || !formula.empty() || !cell.link.empty()) {
+    if (col + repeat - 1 > kMaxSheetCol) return "cell beyond the sheet's last column";
+    items.push_back({col, repeat, value ? std::move(*value) : CellValue{}, std::move(formula), std::string(cell.link)});
+  }
+  col += repeat;
+  return std::nullopt;
 }
 
 // From just after a row's Start to its End; an error text for a row beyond
 // the limits, std::nullopt otherwise (XML faults show in x.error()).
 std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) {
   const uint64_t repeat_rows = repeat_count(attr_or(x, "number-rows-repeated"));
-  struct Item {
-    uint64_t col, repeat;
-    CellValue value;
-    std::string formula;
-    std::string link;
-  };
-  std::vector<Item> items;
+  std::vector<OdsRowItem>& items = t.items;
+  items.clear();
   uint64_t col = 0;
   const size_t depth = x.depth();
   OdsCell cell;
   xml_ok = false;
   for (;;) {
+    // Cells in their plainest form are taken straight from the bytes held:
+    // most sheets hold nothing else, and reading each cell's events costs
+    // more than the cell. The first other thing is left to the events.
+    const std::string_view held = x.buffered();
+    size_t taken = 0;
+    while (taken < held.size()) {
+      const size_t n = plain_ods_cell(held.substr(taken), cell);
+      if (n == 0) break;
+      if (auto err = take_row_cell(t, items, cell, false, col)) {
+        x.consume_buffered(taken);
+        xml_ok = true;
+        return err;
+      }
+      taken += n;
+    }
+    x.consume_buffered(taken);
     Ev e = x.next();
     if (e == Ev::Error || e == Ev::End_of_document) return std::nullopt;
     if (e == Ev::End && x.depth() < depth) break;
@@ -235,28 +385,11 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
       continue;
     }
     const bool covered = name == "covered-table-cell";
-    if (!read_cell(x, cell)) return std::nullopt;
-    const uint64_t repeat = cell.repeat;
-    if ((cell.rows_spanned > 1 || cell.columns_spanned > 1) && !covered && col <= kMaxSheetCol &&
-        t.row <= kMaxSheetRow) {
-      // Kept for the row's first repeat only: a repeated row that starts a
-      // range downwards would overlap its own repeats.
-      if (!t.held.room_for_one_more(t.merged)) return std::string(kTooLarge);
-      const auto row = static_cast<uint32_t>(t.row), first = static_cast<uint32_t>(col);
-      t.merged.push_back({row, first,
-                          static_cast<uint32_t>(std::min<uint64_t>(t.row + cell.rows_spanned - 1, kMaxSheetRow)),
-                          static_cast<uint32_t>(std::min<uint64_t>(col + cell.columns_spanned - 1, kMaxSheetCol))});
+    if (!read_cell(x, cell, t.texts)) return std::nullopt;
+    if (auto err = take_row_cell(t, items, cell, covered, col)) {
+      xml_ok = true;
+      return err;
     }
-    std::string formula = formula_text(cell.formula);
-    auto value = cell_value(cell);
-    if (value || !formula.empty() || !cell.link.empty()) {
-      if (col + repeat - 1 > kMaxSheetCol) {
-        xml_ok = true;
-        return "cell beyond the sheet's last column";
-      }
-      items.push_back({col, repeat, value.value_or(CellValue{}), std::move(formula), std::move(cell.link)});
-    }
-    col += repeat;
   }
   xml_ok = true;
   if (!items.empty()) {
@@ -264,27 +397,30 @@ std::optional<std::string> read_row(XmlStream& x, TableCursor& t, bool& xml_ok) 
     // Counted before anything is expanded, so a few bytes of repeat counts
     // cannot allocate gigabytes first.
     uint64_t per_row = 0;
-    for (const Item& it : items) {
+    for (const OdsRowItem& it : items) {
       per_row += it.repeat * ((it.value.kind != CellKind::Empty) + !it.formula.empty() + !it.link.empty());
     }
     if (!t.held.cells_within(t.values.size() + t.formulas.size() + per_row * repeat_rows)) {
       return "the sheet holds more cells than can be read";
     }
     for (uint64_t r = 0; r < repeat_rows; ++r) {
-      for (const Item& it : items) {
+      for (OdsRowItem& it : items) {
+        const bool has_value = it.value.kind != CellKind::Empty;
         for (uint64_t k = 0; k < it.repeat; ++k) {
           const auto row = static_cast<uint32_t>(t.row + r);
           const auto cc = static_cast<uint32_t>(it.col + k);
-          if (it.value.kind != CellKind::Empty) {
+          // The last copy of a cell takes its texts over.
+          const bool last = r + 1 == repeat_rows && k + 1 == it.repeat;
+          if (has_value) {
             if (!t.held.room_for_one_more(t.values) || !t.held.add_text(it.value.text)) return std::string(kTooLarge);
-            t.values.push_back({row, cc, it.value});
+            t.values.push_back({row, cc, last ? std::move(it.value) : it.value});
           }
           if (!it.formula.empty()) {
             if (!t.held.room_for_one_more(t.formulas) || !t.held.add_text(it.formula)) {
               return std::string(kTooLarge);
             }
-            t.formulas.push_back({row, cc, it.formula});
-            if (it.value.kind == CellKind::Empty) {
+            t.formulas.push_back({row, cc, last ? std::move(it.formula) : it.formula});
+            if (!has_value) {
               // A formula with no value was saved without being computed.
               if (!t.held.room_for_one_more(t.uncached)) return std::string(kTooLarge);
               t.uncached.push_back({row, cc});

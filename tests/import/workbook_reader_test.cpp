@@ -391,6 +391,158 @@ TEST(ZipArchive, MemberAndArchiveLimitsHold) {
   EXPECT_EQ(error, "missing member absent");
 }
 
+// However a table cell is written, it reads the same: the plainest forms
+// are taken straight from the bytes held, every other form through the XML
+// events, and the two must agree.
+TEST(OdsReader, EveryFormOfACellReadsAlike) {
+  struct Expect {
+    const char* ref;
+    CellKind kind;
+    std::string text = {};
+    double number = 0;
+  };
+  struct Case {
+    const char* name;
+    std::string cells;  // of row 1
+    std::vector<Expect> expect;
+    std::vector<std::pair<const char*, const char*>> formulas = {};
+    size_t merged = 0;
+  };
+  const Case cases[] = {
+      {"the plainest forms",
+       "<table:table-cell office:value-type=\"float\" office:value=\"12\" "
+       "calcext:value-type=\"float\"><text:p>12</text:p>"
+       "</table:table-cell><table:table-cell office:value-type=\"string\" calcext:value-type=\"string\"><text:p>Item"
+       "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"3.5\"/>",
+       {{"A1", CellKind::Float, "", 12}, {"B1", CellKind::Text, "Item"}, {"C1", CellKind::Float, "", 3.5}}},
+      {"quotes and white space in the tag",
+       "<table:table-cell  office:value-type='float'\n office:value='7' ><text:p>7</text:p></table:table-cell>",
+       {{"A1", CellKind::Float, "", 7}}},
+      {"texts to decode",
+       "<table:table-cell office:value-type=\"string\"><text:p>a &amp; b</text:p></table:table-cell>"
+       "<table:table-cell office:value-type=\"string\"><text:p>x\r\ny</text:p></table:table-cell>",
+       {{"A1", CellKind::Text, "a & b"}, {"B1", CellKind::Text, "x\ny"}}},
+      {"attributes to decode",
+       "<table:table-cell office:value-type=\"string\" office:string-value=\"a&amp;b\"><text:p>shown</text:p>"
+       "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"&#49;2\"><text:p>12</text:p>"
+       "</table:table-cell><table:table-cell office:value-type=\"string\" office:string-value=\"a\nb\"/>",
+       {{"A1", CellKind::Text, "a&b"}, {"B1", CellKind::Float, "", 12}, {"C1", CellKind::Text, "a b"}}},
+      {"paragraphs, spans and spaces",
+       "<table:table-cell office:value-type=\"string\"><text:p>one</text:p><text:p>two</text:p></table:table-cell>"
+       "<table:table-cell office:value-type=\"string\"><text:p>a<text:span>b</text:span><text:s text:c=\"2\"/>c"
+       "</text:p></table:table-cell>",
+       {{"A1", CellKind::Text, "one\ntwo"}, {"B1", CellKind::Text, "ab  c"}}},
+      {"empty and self-closing cells and paragraphs",
+       "<table:table-cell office:value-type=\"string\"></table:table-cell>"
+       "<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell>"
+       "<table:table-cell></table:table-cell><table:table-cell><text:p></text:p></table:table-cell>"
+       "<table:table-cell/><table:table-cell office:value-type=\"float\" office:value=\"6\"/>",
+       {{"A1", CellKind::Text, ""},
+        {"B1", CellKind::Text, ""},
+        {"C1", CellKind::Empty},
+        {"D1", CellKind::Empty},
+        {"E1", CellKind::Empty},
+        {"F1", CellKind::Float, "", 6}}},
+      {"repeats",
+       "<table:table-cell office:value-type=\"float\" office:value=\"2\" table:number-columns-repeated=\"3\">"
+       "<text:p>2</text:p></table:table-cell><table:table-cell table:number-columns-repeated=\"2\"/>"
+       "<table:table-cell office:value-type=\"string\"><text:p>after</text:p></table:table-cell>",
+       {{"A1", CellKind::Float, "", 2},
+        {"C1", CellKind::Float, "", 2},
+        {"D1", CellKind::Empty},
+        {"F1", CellKind::Text, "after"}}},
+      {"a merged range and the cell it covers",
+       "<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"1\" "
+       "office:value-type=\"float\" office:value=\"1\"><text:p>1</text:p></table:table-cell>"
+       "<table:covered-table-cell/><table:table-cell office:value-type=\"float\" office:value=\"9\"/>",
+       {{"A1", CellKind::Float, "", 1}, {"B1", CellKind::Empty}, {"C1", CellKind::Float, "", 9}},
+       {},
+       1},
+      {"formulas and their values",
+       "<table:table-cell table:formula=\"of:=[.B1]*2\" office:value-type=\"float\" office:value=\"8\" "
+       "calcext:value-type=\"float\"><text:p>8</text:p></table:table-cell>"
+       "<table:table-cell office:value-type=\"float\" office:value=\"4\"><text:p>4</text:p></table:table-cell>"
+       "<table:table-cell table:formula=\"of:=1/0\" office:value-type=\"float\" office:value=\"0\" "
+       "calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>",
+       {{"A1", CellKind::Float, "", 8}, {"B1", CellKind::Float, "", 4}, {"C1", CellKind::Error}},
+       {{"A1", "[.B1]*2"}, {"C1", "1/0"}}},
+      {"white space between cells and in end tags",
+       "<table:table-cell office:value-type=\"float\" office:value=\"5\"><text:p >5</text:p ></table:table-cell >\n  "
+       "<table:table-cell office:value-type=\"float\" office:value=\"6\"><text:p>6</text:p></table:table-cell>",
+       {{"A1", CellKind::Float, "", 5}, {"B1", CellKind::Float, "", 6}}},
+      {"a child other than a paragraph",
+       "<table:table-cell office:value-type=\"string\"><office:annotation><text:p>note</text:p></office:annotation>"
+       "<text:p>kept</text:p></table:table-cell>",
+       {{"A1", CellKind::Text, "kept"}}},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const auto file = dir / "forms.ods";
+    testing::write_zip(file, testing::ods_members("<table:table table:name=\"S\"><table:table-row>" + c.cells +
+                                                  "</table:table-row></table:table>"));
+    auto reader = WorkbookReader::open(file);
+    ASSERT_TRUE(reader) << c.name << ": " << reader.error().message;
+    auto sheet = reader->read_sheet(0);
+    ASSERT_TRUE(sheet) << c.name << ": " << sheet.error().message;
+    for (const Expect& e : c.expect) {
+      const auto pos = parse_cell_ref(e.ref);
+      ASSERT_TRUE(pos) << e.ref;
+      const CellValue* v = sheet->values.at_sheet(pos->first, pos->second);
+      const CellKind kind = v ? v->kind : CellKind::Empty;
+      EXPECT_EQ(kind, e.kind) << c.name << " " << e.ref;
+      if (!v) continue;
+      EXPECT_EQ(v->text, e.text) << c.name << " " << e.ref;
+      EXPECT_EQ(v->number, e.number) << c.name << " " << e.ref;
+    }
+    for (const auto& [ref, text] : c.formulas) {
+      const auto pos = parse_cell_ref(ref);
+      const std::string* f = sheet->formulas.at_sheet(pos->first, pos->second);
+      ASSERT_NE(f, nullptr) << c.name << " " << ref;
+      EXPECT_EQ(*f, text) << c.name << " " << ref;
+    }
+    EXPECT_EQ(sheet->formulas.cell_count(), c.formulas.size()) << c.name;
+    EXPECT_EQ(sheet->merged.size(), c.merged) << c.name;
+  }
+}
+
+// A content part far larger than what the XML stream holds at once: cells
+// cut off at the end of what is held read like the others.
+TEST(OdsReader, PartsLargerThanTheStreamsWindowReadWhole) {
+  constexpr int kRows = 20000;
+  std::string rows;
+  for (int r = 1; r <= kRows; ++r) {
+    // Lengths that vary, so that the window ends at every place in a cell.
+    const std::string item = "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-');
+    const std::string n = std::to_string(r);
+    rows += "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" + item +
+            "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"" + n +
+            ".25\"><text:p>" + n + ".25</text:p></table:table-cell><table:table-cell table:formula=\"of:=[.B" + n +
+            "]*2\" office:value-type=\"float\" office:value=\"" + std::to_string(r * 2) + ".5\"/></table:table-row>";
+  }
+  ScratchDir dir;
+  const auto file = dir / "large.ods";
+  testing::write_zip(file, testing::ods_members("<table:table table:name=\"S\">" + rows + "</table:table>"));
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  const CellRange& v = sheet->values;
+  ASSERT_EQ(v.height(), static_cast<uint32_t>(kRows));
+  ASSERT_EQ(v.cell_count(), static_cast<size_t>(3 * kRows));
+  EXPECT_EQ(sheet->formulas.cell_count(), static_cast<size_t>(kRows));
+  EXPECT_EQ(v.at(0, 0).text, "Item 1-");
+  EXPECT_EQ(v.at(22, 0).text, "Item 23");
+  EXPECT_EQ(v.at(19999, 0).text, "Item 20000-------------");
+  EXPECT_EQ(v.at(19999, 1).number, 20000.25);
+  EXPECT_EQ(v.at(19999, 2).number, 40000.5);
+  EXPECT_EQ(*sheet->formulas.at_sheet(19999, 2), "[.B20000]*2");
+  for (int r = 1; r <= kRows; ++r) {
+    const auto i = static_cast<uint32_t>(r - 1);
+    ASSERT_EQ(v.at(i, 0).text, "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-')) << r;
+    ASSERT_EQ(v.at(i, 1).number, r + 0.25) << r;
+  }
+}
+
 TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
   ScratchDir dir;
   const auto file = dir / "sheet.ods";
