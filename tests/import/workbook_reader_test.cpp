@@ -18,6 +18,35 @@ namespace {
 using testing::ScratchDir;
 using testing::XlsxSheet;
 
+// What a cell of a read sheet must hold.
+struct CellExpect {
+  const char* ref;
+  CellKind kind;
+  std::string text = {};
+  double number = 0;
+};
+
+void expect_cells(const SheetData& sheet, const std::string& name, const std::vector<CellExpect>& expect,
+                  const std::vector<std::pair<const char*, const char*>>& formulas) {
+  for (const CellExpect& e : expect) {
+    const auto pos = parse_cell_ref(e.ref);
+    ASSERT_TRUE(pos) << e.ref;
+    const CellValue* v = sheet.values.at_sheet(pos->first, pos->second);
+    const CellKind kind = v ? v->kind : CellKind::Empty;
+    EXPECT_EQ(kind, e.kind) << name << " " << e.ref;
+    if (!v) continue;
+    EXPECT_EQ(v->text, e.text) << name << " " << e.ref;
+    EXPECT_EQ(v->number, e.number) << name << " " << e.ref;
+  }
+  for (const auto& [ref, text] : formulas) {
+    const auto pos = parse_cell_ref(ref);
+    ASSERT_TRUE(pos) << ref;
+    const std::string* f = sheet.formulas.at_sheet(pos->first, pos->second);
+    ASSERT_NE(f, nullptr) << name << " " << ref;
+    EXPECT_EQ(*f, text) << name << " " << ref;
+  }
+}
+
 TEST(WorkbookFormat, ChosenByTheExactExtension) {
   struct Case {
     const char* name;
@@ -125,16 +154,10 @@ TEST(XlsxReader, EveryFormOfACellReadsAlike) {
       "<si><t>Plain</t></si><si><t xml:space=\"preserve\"> spaced </t></si><si><t>a &amp; b</t></si>"
       "<si><t>line\r\nend</t></si><si><x:t xmlns:x=\"urn:x\">prefixed</x:t></si><si><t></t></si><si><t/></si>"
       "<si><t>one</t><phoneticPr fontId=\"1\"/></si>";
-  struct Expect {
-    const char* ref;
-    CellKind kind;
-    std::string text = {};
-    double number = 0;
-  };
   struct Case {
     const char* name;
     std::string cells;  // of row 1
-    std::vector<Expect> expect;
+    std::vector<CellExpect> expect;
     std::vector<std::pair<const char*, const char*>> formulas = {};
   };
   const Case cases[] = {
@@ -196,22 +219,7 @@ TEST(XlsxReader, EveryFormOfACellReadsAlike) {
     ASSERT_TRUE(reader) << c.name << ": " << reader.error().message;
     auto sheet = reader->read_sheet(0);
     ASSERT_TRUE(sheet) << c.name << ": " << sheet.error().message;
-    for (const Expect& e : c.expect) {
-      const auto pos = parse_cell_ref(e.ref);
-      ASSERT_TRUE(pos) << e.ref;
-      const CellValue* v = sheet->values.at_sheet(pos->first, pos->second);
-      const CellKind kind = v ? v->kind : CellKind::Empty;
-      EXPECT_EQ(kind, e.kind) << c.name << " " << e.ref;
-      if (!v) continue;
-      EXPECT_EQ(v->text, e.text) << c.name << " " << e.ref;
-      EXPECT_EQ(v->number, e.number) << c.name << " " << e.ref;
-    }
-    for (const auto& [ref, text] : c.formulas) {
-      const auto pos = parse_cell_ref(ref);
-      const std::string* f = sheet->formulas.at_sheet(pos->first, pos->second);
-      ASSERT_NE(f, nullptr) << c.name << " " << ref;
-      EXPECT_EQ(*f, text) << c.name << " " << ref;
-    }
+    expect_cells(*sheet, c.name, c.expect, c.formulas);
     EXPECT_TRUE(sheet->uncached_formulas.empty()) << c.name;
   }
 }
@@ -395,16 +403,10 @@ TEST(ZipArchive, MemberAndArchiveLimitsHold) {
 // are taken straight from the bytes held, every other form through the XML
 // events, and the two must agree.
 TEST(OdsReader, EveryFormOfACellReadsAlike) {
-  struct Expect {
-    const char* ref;
-    CellKind kind;
-    std::string text = {};
-    double number = 0;
-  };
   struct Case {
     const char* name;
     std::string cells;  // of row 1
-    std::vector<Expect> expect;
+    std::vector<CellExpect> expect;
     std::vector<std::pair<const char*, const char*>> formulas = {};
     size_t merged = 0;
   };
@@ -484,22 +486,7 @@ TEST(OdsReader, EveryFormOfACellReadsAlike) {
     ASSERT_TRUE(reader) << c.name << ": " << reader.error().message;
     auto sheet = reader->read_sheet(0);
     ASSERT_TRUE(sheet) << c.name << ": " << sheet.error().message;
-    for (const Expect& e : c.expect) {
-      const auto pos = parse_cell_ref(e.ref);
-      ASSERT_TRUE(pos) << e.ref;
-      const CellValue* v = sheet->values.at_sheet(pos->first, pos->second);
-      const CellKind kind = v ? v->kind : CellKind::Empty;
-      EXPECT_EQ(kind, e.kind) << c.name << " " << e.ref;
-      if (!v) continue;
-      EXPECT_EQ(v->text, e.text) << c.name << " " << e.ref;
-      EXPECT_EQ(v->number, e.number) << c.name << " " << e.ref;
-    }
-    for (const auto& [ref, text] : c.formulas) {
-      const auto pos = parse_cell_ref(ref);
-      const std::string* f = sheet->formulas.at_sheet(pos->first, pos->second);
-      ASSERT_NE(f, nullptr) << c.name << " " << ref;
-      EXPECT_EQ(*f, text) << c.name << " " << ref;
-    }
+    expect_cells(*sheet, c.name, c.expect, c.formulas);
     EXPECT_EQ(sheet->formulas.cell_count(), c.formulas.size()) << c.name;
     EXPECT_EQ(sheet->merged.size(), c.merged) << c.name;
   }
