@@ -128,6 +128,18 @@ XmlStream::Event XmlStream::fail(std::string_view what) {
   return Event::Error;
 }
 
+// The start tag just read (qname_, ending at `gt`) becomes the innermost
+// open element.
+void XmlStream::push(bool self_closing, size_t gt) {
+  seen_root_ = true;
+  names_.resize(names_end_);
+  open_.push_back(names_end_);
+  names_.append(qname_);
+  names_end_ = names_.size();
+  pending_end_ = self_closing;
+  pos_ = gt + 1;
+}
+
 void XmlStream::pop() {
   qname_ = open_name();
   names_end_ = open_.back();
@@ -310,13 +322,7 @@ bool XmlStream::quick_start_tag(Event& event) {
     attrs_[a] = {std::string_view(p + s.local, s.name + s.name_len - s.local), std::string_view(p + s.name, s.name_len),
                  v};
   }
-  seen_root_ = true;
-  names_.resize(names_end_);
-  open_.push_back(names_end_);
-  names_.append(qname_);
-  names_end_ = names_.size();
-  pending_end_ = self_closing;
-  pos_ = gt + 1;
+  push(self_closing, gt);
   event = Event::Start;
   return true;
 }
@@ -403,13 +409,7 @@ XmlStream::Event XmlStream::start_tag() {
   for (const AttrSpan& s : more) add(s);
 
   if (open_.empty() && seen_root_) return fail("a second document element");
-  seen_root_ = true;
-  names_.resize(names_end_);
-  open_.push_back(names_end_);
-  names_.append(qname_);
-  names_end_ = names_.size();
-  pending_end_ = self_closing;
-  pos_ = gt + 1;
+  push(self_closing, gt);
   return Event::Start;
 }
 

@@ -83,6 +83,7 @@ class XmlStream {
   Event end_tag();
   Event markup_other();
   Event text_run();
+  void push(bool self_closing, size_t gt);
   void pop();
 
   Source source_;
