@@ -47,6 +47,33 @@ void expect_cells(const SheetData& sheet, const std::string& name, const std::ve
   }
 }
 
+// A sheet of `rows` rows of an item ("Item n" and n % 23 dashes), n + 0.25
+// and a formula of twice that, read whole; `formula_values` checks each
+// formula's stored value as well as the last.
+void expect_items_read_whole(const std::filesystem::path& file, int rows, const std::string& last_formula,
+                             bool formula_values) {
+  auto reader = WorkbookReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().message;
+  auto sheet = reader->read_sheet(0);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  const CellRange& v = sheet->values;
+  ASSERT_EQ(v.height(), static_cast<uint32_t>(rows));
+  ASSERT_EQ(v.cell_count(), static_cast<size_t>(3 * rows));
+  EXPECT_EQ(sheet->formulas.cell_count(), static_cast<size_t>(rows));
+  EXPECT_EQ(v.at(0, 0).text, "Item 1-");
+  EXPECT_EQ(v.at(22, 0).text, "Item 23");
+  EXPECT_EQ(v.at(19999, 0).text, "Item 20000-------------");
+  EXPECT_EQ(v.at(19999, 1).number, 20000.25);
+  EXPECT_EQ(v.at(19999, 2).number, 40000.5);
+  EXPECT_EQ(*sheet->formulas.at_sheet(19999, 2), last_formula);
+  for (int r = 1; r <= rows; ++r) {
+    const auto i = static_cast<uint32_t>(r - 1);
+    ASSERT_EQ(v.at(i, 0).text, "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-')) << r;
+    ASSERT_EQ(v.at(i, 1).number, r + 0.25) << r;
+    if (formula_values) ASSERT_EQ(v.at(i, 2).number, 2 * r + 0.5) << r;
+  }
+}
+
 TEST(WorkbookFormat, ChosenByTheExactExtension) {
   struct Case {
     const char* name;
@@ -241,26 +268,7 @@ TEST(XlsxReader, PartsLargerThanTheStreamsWindowReadWhole) {
   ScratchDir dir;
   const auto file = dir / "large.xlsx";
   testing::write_zip(file, testing::xlsx_members({{"S", rows}}, strings));
-  auto reader = WorkbookReader::open(file);
-  ASSERT_TRUE(reader) << reader.error().message;
-  auto sheet = reader->read_sheet(0);
-  ASSERT_TRUE(sheet) << sheet.error().message;
-  const CellRange& v = sheet->values;
-  ASSERT_EQ(v.height(), static_cast<uint32_t>(kRows));
-  ASSERT_EQ(v.cell_count(), static_cast<size_t>(3 * kRows));
-  EXPECT_EQ(sheet->formulas.cell_count(), static_cast<size_t>(kRows));
-  EXPECT_EQ(v.at(0, 0).text, "Item 1-");
-  EXPECT_EQ(v.at(22, 0).text, "Item 23");
-  EXPECT_EQ(v.at(19999, 0).text, "Item 20000-------------");
-  EXPECT_EQ(v.at(19999, 1).number, 20000.25);
-  EXPECT_EQ(v.at(19999, 2).number, 40000.5);
-  EXPECT_EQ(*sheet->formulas.at_sheet(19999, 2), "B20000*2");
-  for (int r = 1; r <= kRows; ++r) {
-    const auto i = static_cast<uint32_t>(r - 1);
-    ASSERT_EQ(v.at(i, 0).text, "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-')) << r;
-    ASSERT_EQ(v.at(i, 1).number, r + 0.25) << r;
-    ASSERT_EQ(v.at(i, 2).number, 2 * r + 0.5) << r;
-  }
+  expect_items_read_whole(file, kRows, "B20000*2", true);
 }
 
 TEST(XlsxReader, CellsWithoutReferencesPrefixesAndThe1904System) {
@@ -509,25 +517,7 @@ TEST(OdsReader, PartsLargerThanTheStreamsWindowReadWhole) {
   ScratchDir dir;
   const auto file = dir / "large.ods";
   testing::write_zip(file, testing::ods_members("<table:table table:name=\"S\">" + rows + "</table:table>"));
-  auto reader = WorkbookReader::open(file);
-  ASSERT_TRUE(reader) << reader.error().message;
-  auto sheet = reader->read_sheet(0);
-  ASSERT_TRUE(sheet) << sheet.error().message;
-  const CellRange& v = sheet->values;
-  ASSERT_EQ(v.height(), static_cast<uint32_t>(kRows));
-  ASSERT_EQ(v.cell_count(), static_cast<size_t>(3 * kRows));
-  EXPECT_EQ(sheet->formulas.cell_count(), static_cast<size_t>(kRows));
-  EXPECT_EQ(v.at(0, 0).text, "Item 1-");
-  EXPECT_EQ(v.at(22, 0).text, "Item 23");
-  EXPECT_EQ(v.at(19999, 0).text, "Item 20000-------------");
-  EXPECT_EQ(v.at(19999, 1).number, 20000.25);
-  EXPECT_EQ(v.at(19999, 2).number, 40000.5);
-  EXPECT_EQ(*sheet->formulas.at_sheet(19999, 2), "[.B20000]*2");
-  for (int r = 1; r <= kRows; ++r) {
-    const auto i = static_cast<uint32_t>(r - 1);
-    ASSERT_EQ(v.at(i, 0).text, "Item " + std::to_string(r) + std::string(static_cast<size_t>(r % 23), '-')) << r;
-    ASSERT_EQ(v.at(i, 1).number, r + 0.25) << r;
-  }
+  expect_items_read_whole(file, kRows, "[.B20000]*2", false);
 }
 
 TEST(OdsReader, RepeatsParagraphsTypesAndFormulas) {
