@@ -17,12 +17,13 @@ if [ -z "${CORVANE_PACKAGE_MAINTAINER:-}" ] && ! grep -qs '^CORVANE_PACKAGE_MAIN
   export CORVANE_PACKAGE_MAINTAINER="Corvane test run <test-run@corvane.invalid>"
 fi
 CORVANE_UNITY="${CORVANE_UNITY:-ON}" CORVANE_BUILD_TESTS=ON CORVANE_BUILD_BENCH="${CORVANE_BUILD_BENCH:-OFF}" bash scripts/build.sh
-# The front end's checks and the package check run beside the C++ tests,
-# and ctest runs two more tests than cores: a third of a test's time goes to
-# waiting on the programs it starts and on the disk, in which a core would
-# otherwise stand idle (on many cores, not so many as to crowd the memory).
-# The side checks' words follow the tests'.
+# The front end's checks, the package check and the end-to-end flows run
+# beside the C++ tests, and ctest runs two more tests than cores: a third of
+# a test's time goes to waiting on the programs it starts and on the disk,
+# in which a core would otherwise stand idle (on many cores, not so many as
+# to crowd the memory). The side runs' words follow the tests'.
 side_log="$(mktemp)"
+e2e_log="$(mktemp)"
 (
   cd frontend
   npm run --silent check
@@ -31,11 +32,15 @@ side_log="$(mktemp)"
   bash scripts/check-install.sh "$BUILD_DIR"
 ) >"$side_log" 2>&1 &
 side=$!
+(cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e) >"$e2e_log" 2>&1 &
+e2e=$!
 tests_status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(($(nproc) + 2))" --timeout 600 || tests_status=$?
 side_status=0
 wait "$side" || side_status=$?
 cat "$side_log"
-rm -f "$side_log"
-if [ "$tests_status" -ne 0 ] || [ "$side_status" -ne 0 ]; then exit 1; fi
-(cd frontend && BUILD_DIR="$BUILD_DIR" npm run --silent e2e)
+e2e_status=0
+wait "$e2e" || e2e_status=$?
+cat "$e2e_log"
+rm -f "$side_log" "$e2e_log"
+if [ "$tests_status" -ne 0 ] || [ "$side_status" -ne 0 ] || [ "$e2e_status" -ne 0 ]; then exit 1; fi

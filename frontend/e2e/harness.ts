@@ -1,6 +1,7 @@
 // Gives each end-to-end file a `corvane --serve` with an empty isolated folder
 // and a headless Chromium against it, and keeps screenshots of what the user
-// saw. The run starts a server and a browser per worker (slots.ts); a file
+// saw when a test fails, or at each step when asked (E2E_SNAPSHOTS=1). The
+// run starts a server and a browser per worker (slots.ts); a file
 // gets its worker's server with nothing open and nothing on disk, and a
 // browser context of its own. Outside such a run each file starts its own.
 import { execFileSync } from "node:child_process";
@@ -96,10 +97,20 @@ export interface Browser {
   close(): Promise<void>;
 }
 
+// The pages this worker's files have open, for the picture of a failed test.
+export const openPages = new Set<Page>();
+
 async function pageOf(context: BrowserContext, close: () => Promise<void>): Promise<Browser> {
   const page = context.pages()[0] ?? (await context.newPage());
   page.setDefaultTimeout(15_000);
-  return { page, close };
+  openPages.add(page);
+  return {
+    page,
+    close: async () => {
+      openPages.delete(page);
+      await close();
+    },
+  };
 }
 
 export async function startBrowser(): Promise<Browser> {
@@ -132,7 +143,15 @@ export async function stopAll(browser: Browser | undefined, server: Server | und
   await server?.stop();
 }
 
+// A picture of each step costs a sixth of the run's CPU time, so it is taken
+// only when asked; a failed test's picture is always kept (failures.ts).
+const SNAPSHOTS = process.env.E2E_SNAPSHOTS === "1";
+
 export async function snap(page: Page, name: string): Promise<void> {
+  if (SNAPSHOTS) await picture(page, name);
+}
+
+export async function picture(page: Page, name: string): Promise<void> {
   mkdirSync(ARTIFACTS, { recursive: true });
   // Let the fonts settle so the picture shows what a user sees.
   await page.evaluate(() => document.fonts.ready);

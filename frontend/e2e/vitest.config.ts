@@ -14,6 +14,7 @@ export default defineConfig({
     // with an empty folder and a browser context of its own. E2E_WORKERS=1
     // runs them one at a time.
     globalSetup: ["e2e/slots.ts"],
+    setupFiles: ["e2e/failures.ts"],
     fileParallelism: true,
     maxWorkers: Number(process.env.E2E_WORKERS ?? 2),
     // The files share no module state, so a worker runs one after another
