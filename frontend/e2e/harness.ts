@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type Browser as Chromium, type BrowserContext, type Page } from "playwright-core";
 import { inject } from "vitest";
 import { ARTIFACTS, CHROMIUM, CHROMIUM_ARGS, endServer, HOME, ISOLATED, launchServer, LOGS, type Slot } from "./launch";
 
@@ -113,16 +113,24 @@ async function pageOf(context: BrowserContext, close: () => Promise<void>): Prom
   };
 }
 
+// The Chromium of a worker in the run, started for its first file and kept
+// for the next (the worker runs file after file), driven from this process
+// rather than through another; it ends with the worker. One that went away
+// is started again for the next file.
+let kept: Promise<Chromium> | undefined;
+function workerChromium(): Promise<Chromium> {
+  kept ??= chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS }).then((b) => {
+    b.on("disconnected", () => (kept = undefined));
+    return b;
+  });
+  return kept;
+}
+
 export async function startBrowser(): Promise<Browser> {
-  const kept = slot();
-  if (kept) {
+  if (slot()) {
     // A context of its own: no cookies, storage or pages of another file.
-    const browser = await chromium.connect(kept.browser);
-    const context = await browser.newContext({ viewport: VIEWPORT });
-    return pageOf(context, async () => {
-      await context.close();
-      await browser.close();
-    });
+    const context = await (await workerChromium()).newContext({ viewport: VIEWPORT });
+    return pageOf(context, () => context.close());
   }
   const profile = mkdtempSync(join(tmpdir(), "corvane-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {

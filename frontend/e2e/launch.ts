@@ -24,12 +24,11 @@ export const CHROMIUM_ARGS = [
   "--disable-sync",
 ];
 
-// A server and a browser kept for one worker's files: the address the server
-// printed, the folder it was started in and the browser's endpoint.
+// A server kept for one worker's files: the address it printed and the
+// folder it was started in.
 export interface Slot {
   url: string;
   folder: string;
-  browser: string;
 }
 
 declare module "vitest" {
@@ -89,9 +88,4 @@ export async function endServer(child: ChildProcess, folder: string): Promise<vo
     if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
   }
   rmSync(folder, { recursive: true, force: true });
-}
-
-// A Chromium that the workers' files connect to, each with contexts of its own.
-export function launchBrowserServer() {
-  return chromium.launchServer({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
 }

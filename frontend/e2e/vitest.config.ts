@@ -9,10 +9,10 @@ export default defineConfig({
     environment: "node",
     testTimeout: 120_000,
     hookTimeout: 60_000,
-    // Each worker has a server and a browser of its own for the whole run
-    // (e2e/slots.ts), so files run side by side; each file gets that server
-    // with an empty folder and a browser context of its own. E2E_WORKERS=1
-    // runs them one at a time.
+    // Each worker has a server (e2e/slots.ts) and a browser (e2e/harness.ts)
+    // of its own for the whole run, so files run side by side; each file gets
+    // that server with an empty folder and a browser context of its own.
+    // E2E_WORKERS=1 runs them one at a time.
     globalSetup: ["e2e/slots.ts"],
     setupFiles: ["e2e/failures.ts"],
     fileParallelism: true,

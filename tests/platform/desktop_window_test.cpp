@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 // Corvane…" line a slow machine shows for seconds) and it has stopped
 // changing. Each gives up at a deadline of two minutes on the clock, not
 // after a count of tries: a busy machine is slow, not stuck, so only a real
-// failure waits that long.
+// failure waits that long. The photographs are taken uncompressed and a
+// picture's colours are counted once (by its checksum): counting each of
+// four photographs a second took the CPU time a slow machine's painting needs.
 const std::string kWaits = R"sh(#!/bin/sh
 deadline() { echo $(($(date +%s) + 120)); }
 poll() {
@@ -40,13 +42,19 @@ poll() {
   return 1
 }
 settle() {
-  last=0; same=0; end=$(deadline)
+  last=0; same=0; end=$(deadline); photo="$1.miff"; counted="$1.colours"
+  : >"$counted"
   while [ "$(date +%s)" -lt "$end" ]; do
     sleep 0.25
-    import -window root "$1" 2>/dev/null || continue
-    colours=$(identify -format %k "$1" 2>/dev/null || echo 0)
+    import -window root "$photo" 2>/dev/null || continue
+    sum=$(md5sum <"$photo" | cut -c1-32)
+    colours=$(sed -n "s/^$sum //p" "$counted")
+    if [ -z "$colours" ]; then
+      colours=$(identify -format %k "$photo" 2>/dev/null || echo 0)
+      echo "$sum $colours" >>"$counted"
+    fi
     if [ "$colours" -gt 1000 ] && [ "$colours" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    [ "$same" -ge 3 ] && return 0
+    [ "$same" -ge 3 ] && { convert "$photo" "$1"; return; }
     last=$colours
   done
   return 1
