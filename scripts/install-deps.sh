@@ -27,11 +27,11 @@ command -v npm >/dev/null 2>&1 || DEB_PACKAGES+=(npm)
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# One query for all of them (unknown ones are left out of its answer).
+installed=$'\n'"$(dpkg-query -W -f='${Package} ${Status}\n' "${DEB_PACKAGES[@]}" 2>/dev/null || true)"$'\n'
 missing=()
 for p in "${DEB_PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ "$installed" == *$'\n'"$p install ok installed"$'\n'* ]] || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -39,11 +39,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The front end's build tools and test tools come from one lock file.
-if [ ! -d frontend/node_modules ] || [ frontend/package-lock.json -nt frontend/node_modules/.package-lock.json ]; then
-  (cd frontend && npm ci --no-audit --no-fund)
-fi
-# The typesetting engine the PDF reports run, pinned by pdf/package-lock.json.
-if [ ! -d pdf/node_modules ] || [ pdf/package-lock.json -nt pdf/node_modules/.package-lock.json ]; then
-  (cd pdf && npm ci --no-audit --no-fund)
-fi
+# The front end's build and test tools, and the typesetting engine the PDF
+# reports run, each from its own lock file; the two installs run side by side.
+installs=()
+for dir in frontend pdf; do
+  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund) &
+    installs+=($!)
+  fi
+done
+for install in "${installs[@]}"; do wait "$install"; done
