@@ -29,10 +29,7 @@ class MonitoredBus {
     const auto config = dir / "bus.conf";
     write_bus_config(config, socket);
     // Its notes (a monitor came and went) are of no interest here.
-    bus_ = spawn_process(
-        {"sh", "-c", "exec dbus-daemon --config-file=\"$0\" --nofork --nopidfile 2>/dev/null", config.string()});
-    if (bus_ <= 0) return "dbus-daemon did not start";
-    if (!wait_until([&] { return std::filesystem::exists(socket); })) return "the bus did not come up";
+    if (auto failed = start_bus(config, dir / "bus.address", bus_, true); !failed.empty()) return failed;
     address_ = "unix:path=" + socket.string();
     log_ = dir / "monitor.log";
     monitor_ = spawn_process(

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -94,6 +95,25 @@ inline void stop_process(pid_t& pid) {
   pid = -1;
 }
 
+// Starts the bus `config` describes and waits until it listens, which is when
+// it prints its address (into `address_file`): its socket file appears before
+// it accepts on it, and a busy machine shows that gap. Empty on success, else
+// what failed; `pid` is the daemon's. `quiet` leaves out the daemon's notes.
+inline std::string start_bus(const std::filesystem::path& config, const std::filesystem::path& address_file, pid_t& pid,
+                             bool quiet = false) {
+  pid =
+      spawn_process({"sh", "-c",
+                     std::string("exec dbus-daemon --config-file=\"$0\" --nofork --nopidfile --print-address >\"$1\"") +
+                         (quiet ? " 2>/dev/null" : ""),
+                     config.string(), address_file.string()});
+  if (pid <= 0) return "dbus-daemon did not start";
+  const bool up = wait_until([&] {
+    std::ifstream in(address_file);
+    return std::string(std::istreambuf_iterator<char>(in), {}).find('\n') != std::string::npos;
+  });
+  return up ? "" : "the bus did not come up";
+}
+
 // HOME and the XDG folders inside `dir`, made, as "NAME=value" texts.
 inline std::vector<std::string> private_home(const std::filesystem::path& dir) {
   for (const char* sub : {"home", "run", "data", "config", "cache"}) std::filesystem::create_directories(dir / sub);
@@ -119,9 +139,7 @@ class PrivateKeyring {
     const auto socket = dir / "run" / "bus";
     const auto config = dir / "bus.conf";
     write_bus_config(config, socket);
-    bus_ = spawn_process({"dbus-daemon", "--config-file=" + config.string(), "--nofork", "--nopidfile"});
-    if (bus_ <= 0) return "dbus-daemon did not start";
-    if (!wait_until([&] { return std::filesystem::exists(socket); })) return "the bus did not come up";
+    if (auto failed = start_bus(config, dir / "bus.address", bus_); !failed.empty()) return failed;
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
     const std::string password = "keyring-password";
     keyring_ = spawn_process({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, &password);
