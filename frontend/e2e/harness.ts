@@ -1,7 +1,7 @@
 // Gives each end-to-end file a `corvane --serve` with an empty isolated folder
 // and a headless Chromium against it, and keeps screenshots of what the user
 // saw when a test fails, or at each step when asked (E2E_SNAPSHOTS=1). The
-// run starts a server and a browser per worker (slots.ts); a file
+// run starts a server per worker (slots.ts) and each worker a browser; a file
 // gets its worker's server with nothing open and nothing on disk, and a
 // browser context of its own. Outside such a run each file starts its own.
 import { execFileSync } from "node:child_process";

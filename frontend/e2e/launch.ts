@@ -1,11 +1,11 @@
-// Starts and ends the processes the end-to-end tests drive: `corvane --serve`
-// in a folder of its own, and Chromium. The run's set-up (slots.ts) starts one
-// of each per worker; the harness starts its own when there is none.
+// Starts and ends the `corvane --serve` the end-to-end tests drive, in a
+// folder of its own, and names the Chromium they drive it with. The run's
+// set-up (slots.ts) starts a server per worker; the harness starts its own
+// when there is none, and the browsers.
 import { spawn, type ChildProcess } from "node:child_process";
 import { mkdirSync, rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 
 const FRONTEND = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const BUILD = resolve(FRONTEND, "..", process.env.BUILD_DIR ?? "build");
