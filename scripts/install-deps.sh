@@ -16,7 +16,7 @@ DEB_PACKAGES=(
 if [ "${1:-}" = "--tests" ]; then
   DEB_PACKAGES+=(
     git clang-format libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
-    python3-openpyxl xvfb xauth chromium imagemagick xdotool zip gnome-keyring dbus-daemon dbus-bin
+    python3-openpyxl xvfb xauth chromium-headless-shell imagemagick xdotool zip gnome-keyring dbus-daemon dbus-bin
     desktop-file-utils libxml2-utils shared-mime-info lintian x11-utils lld clang
   )
 fi

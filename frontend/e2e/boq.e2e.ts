@@ -452,7 +452,8 @@ describe("BOQ workspace", () => {
     await p.keyboard.press("Enter");
     const terms = p.getByTestId("terms-dialog");
     await terms.waitFor();
-    expect(await terms.getByLabel("Retention", { exact: true }).count()).toBe(1);
+    // The dialog opens before the terms it shows have been read.
+    await expect.poll(() => terms.getByLabel("Retention", { exact: true }).count()).toBe(1);
     await terms.getByRole("button", { name: "Cancel" }).click();
     await terms.waitFor({ state: "detached" });
 

@@ -129,7 +129,8 @@ describe("projects and users", () => {
     const terms = p.getByTestId("terms-dialog");
     await terms.waitFor();
     expect(await p.getByTestId("active-window").getAttribute("data-key")).toBe("ipc_calendar");
-    for (const name of ["Retention", "Advance", "VAT"]) expect(await terms.getByLabel(name, { exact: true }).count(), name).toBe(1);
+    // The dialog opens before the terms it shows have been read.
+    for (const name of ["Retention", "Advance", "VAT"]) await expect.poll(() => terms.getByLabel(name, { exact: true }).count(), { message: name }).toBe(1);
     await terms.getByRole("button", { name: "Cancel" }).click();
     await terms.waitFor({ state: "detached" });
     await openWindow(p, "projects");
