@@ -76,8 +76,7 @@ Apart launch_apart(const fs::path& home, const std::vector<std::string>& args, c
 }
 
 TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
-  const fs::path home = fs::path(::testing::TempDir()) / ("corvane_command_line_" + std::to_string(getpid()));
-  fs::remove_all(home);
+  const fs::path home = testing::fresh_folder("command_line");
   fs::create_directories(home / "run");
   std::ofstream(home / "Site.cvz") << "x";
   std::ofstream(home / "Other.cvzdb") << "x";
@@ -157,8 +156,7 @@ TEST(CommandLine, HelpVersionAndWhatCannotBeRead) {
 // A server that cannot start says why on standard error, whatever becomes
 // of its standard output (a file, for the address).
 TEST(CommandLine, AServerThatCannotStartSaysWhyOnStandardError) {
-  const fs::path home = fs::path(::testing::TempDir()) / ("corvane_start_failure_" + std::to_string(getpid()));
-  fs::remove_all(home);
+  const fs::path home = testing::fresh_folder("start_failure");
   fs::create_directories(home / "run");
   fs::create_directories(home / "iso");
   testing::ServeProcess first;

@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path fresh_home(const std::string& name) {
-  fs::path d = fs::path(::testing::TempDir()) / ("corvane_stop_" + name + "_" + std::to_string(getpid()));
-  fs::remove_all(d);
+  fs::path d = testing::fresh_folder("stop_" + name);
   fs::create_directories(d / "run");
   return d;
 }

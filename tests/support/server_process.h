@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace corvane::testing {
@@ -24,6 +25,26 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 inline void set_environment(const Environment& env) {
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+}
+
+// An empty folder of this program's own in the temporary folder, named after
+// `name` and the process, removed when the program ends (the servers started
+// in it have ended by then): the folders once stayed behind, run after run.
+inline std::filesystem::path fresh_folder(const std::string& name) {
+  struct Made {
+    std::vector<std::filesystem::path> folders;
+    ~Made() {
+      std::error_code ec;
+      for (const auto& folder : folders) std::filesystem::remove_all(folder, ec);
+    }
+  };
+  static Made made;
+  const auto folder =
+      std::filesystem::path(::testing::TempDir()) / ("corvane_" + name + "_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  made.folders.push_back(folder);
+  return folder;
 }
 
 struct ServeProcess {
