@@ -5,7 +5,10 @@
 # glibc's checked string and memory functions, the relocations read-only once
 # the program has started with every symbol bound then, and a program that
 # loads at a random address.
-add_compile_options(-fstack-protector-strong)
+# Named, so that code compiled outside a target (the test programs' shared
+# header code) gets it too.
+set(CORVANE_STACK_PROTECTOR -fstack-protector-strong)
+add_compile_options(${CORVANE_STACK_PROTECTOR})
 # The checked functions need optimisation; an unoptimised build would warn
 # for every file instead. The compiler may define the level itself.
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>" "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
