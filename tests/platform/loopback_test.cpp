@@ -21,11 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fresh_dir(const std::string& name) { return testing::fresh_folder(name); }
-
 TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
   testing::ServeProcess s;
-  ASSERT_TRUE(s.start(fresh_dir("token"), true));
+  ASSERT_TRUE(s.start(testing::fresh_folder("token"), true));
   httplib::Client c("127.0.0.1", s.port);
 
   auto no_token = s.post("workspace_status", "{}", false);
@@ -92,7 +90,7 @@ TEST(Loopback, RefusesRequestsWithoutTheTokenOrFromOtherHosts) {
 
 TEST(Loopback, IsolatedRunStartsWithNoWorkspaceAndItsOwnPaths) {
   testing::ServeProcess s;
-  auto home = fresh_dir("isolated");
+  auto home = testing::fresh_folder("isolated");
   ASSERT_TRUE(s.start(home, true));
   auto status = s.call("workspace_status");
   ASSERT_TRUE(status.contains("ok")) << status;
@@ -107,7 +105,7 @@ TEST(Loopback, IsolatedRunStartsWithNoWorkspaceAndItsOwnPaths) {
 }
 
 TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
-  auto home = fresh_dir("second");
+  auto home = testing::fresh_folder("second");
   fs::create_directories(home / "elsewhere");
   std::ofstream(home / "elsewhere" / "Site.CVZ") << "x";
 
@@ -156,7 +154,7 @@ TEST(Loopback, SecondLaunchHandsItsProjectFileToTheRunningInstance) {
 
 TEST(Loopback, ARuntimeFolderOfAnotherUserIsRefusedAndTheProgramRunsOnItsOwn) {
   if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
-  auto home = fresh_dir("planted");
+  auto home = testing::fresh_folder("planted");
   // Another local user made the folder first, waiting for this user's launches.
   const fs::path planted = home / "run" / "corvane";
   fs::create_directories(planted);
@@ -178,7 +176,7 @@ TEST(Loopback, ARuntimeFolderOfAnotherUserIsRefusedAndTheProgramRunsOnItsOwn) {
 // in a desktop notification, not in the log alone.
 TEST(WindowLaunch, ARefusedRuntimeFolderIsSaidOnTheTerminalAndTheDesktop) {
   if (geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
-  auto home = fresh_dir("planted_window");
+  auto home = testing::fresh_folder("planted_window");
   const fs::path planted = home / "run" / "corvane";
   fs::create_directories(planted);
   fs::permissions(planted, fs::perms::owner_all, fs::perm_options::replace);
@@ -202,8 +200,8 @@ TEST(WindowLaunch, ARefusedRuntimeFolderIsSaidOnTheTerminalAndTheDesktop) {
 // address: the guard takes the user's folder in the temporary folder instead
 // and says so, and a later launch finds the running one there.
 TEST(Loopback, ARuntimeFolderTooLongForASocketGivesWayToAShortOneAndTheGuardHolds) {
-  auto home = fresh_dir("deep_" + std::string(80, 'd'));
-  const fs::path short_tmp = fresh_dir("tmp");
+  auto home = testing::fresh_folder("deep_" + std::string(80, 'd'));
+  const fs::path short_tmp = testing::fresh_folder("tmp");
   const testing::Environment env = {{"TMPDIR", short_tmp.string()}};
   const fs::path usual = home / "run" / "corvane";
   const fs::path fallback = short_tmp / ("corvane-" + std::to_string(getuid()));
@@ -225,7 +223,7 @@ TEST(Loopback, ARuntimeFolderTooLongForASocketGivesWayToAShortOneAndTheGuardHold
 }
 
 TEST(Loopback, ASecondServerOnTheSamePortSaysItIsInUse) {
-  auto home = fresh_dir("port");
+  auto home = testing::fresh_folder("port");
   testing::ServeProcess first;
   ASSERT_TRUE(first.start(home, true));
   // It ends without an address (it has closed its output), or the test has
@@ -243,7 +241,7 @@ TEST(Loopback, ASecondServerOnTheSamePortSaysItIsInUse) {
 }
 
 TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {
-  auto home = fresh_dir("browse");
+  auto home = testing::fresh_folder("browse");
   fs::create_directories(home / "docs" / "Bills");
   fs::create_directories(home / "docs" / ".hidden");
   std::ofstream(home / "docs" / "b.xlsx") << "x";
@@ -293,7 +291,7 @@ TEST(Loopback, FileBrowserListsFoldersAndAnswersOnlyWithTheToken) {
 
 TEST(Loopback, ABodyOverSixteenMegabytesIsRefusedUnread) {
   testing::ServeProcess s;
-  ASSERT_TRUE(s.start(fresh_dir("body"), true));
+  ASSERT_TRUE(s.start(testing::fresh_folder("body"), true));
   httplib::Client c("127.0.0.1", s.port);
   const httplib::Headers h{{"X-Corvane-Token", s.token}};
   auto big = c.Post("/invoke/workspace_status", h, std::string(17u << 20, ' ') + "{}", "application/json");
@@ -357,7 +355,7 @@ struct EventReader {
 };
 
 TEST(Loopback, CatalogueAndAJobWithItsProgressEvents) {
-  auto home = fresh_dir("job");
+  auto home = testing::fresh_folder("job");
   testing::ServeProcess s;
   ASSERT_TRUE(s.start(home, true));
 
@@ -446,7 +444,7 @@ struct RawConnection {
 
 TEST(Loopback, IdleConnectionsAndOpenEventStreamsDoNotStopARequest) {
   testing::ServeProcess s;
-  ASSERT_TRUE(s.start(fresh_dir("starve"), true));
+  ASSERT_TRUE(s.start(testing::fresh_folder("starve"), true));
   const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port) + "\r\n";
   std::vector<std::unique_ptr<RawConnection>> held;
   // Idle connections, half of them part-way through their headers.
@@ -510,7 +508,7 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
   testing::ServeProcess s;
   // The headers' time is two seconds rather than five: it is its running
   // out that is tested, not its length.
-  ASSERT_TRUE(s.start(fresh_dir("slow"), true, {}, {{"CORVANE_HEADER_WAIT_MS", "2000"}}));
+  ASSERT_TRUE(s.start(testing::fresh_folder("slow"), true, {}, {{"CORVANE_HEADER_WAIT_MS", "2000"}}));
   constexpr int kFlood = 260;
   std::vector<std::unique_ptr<RawConnection>> flood;
   for (int n = 0; n < kFlood; ++n) {
@@ -560,7 +558,7 @@ TEST(Loopback, AFloodOfSlowHeadersNeitherStallsARequestNorHoldsItsConnections) {
 // the bound, in chunks, is answered.
 TEST(Loopback, ABodyInChunksOrToTheEndIsBoundedAsOneWithALength) {
   testing::ServeProcess s;
-  ASSERT_TRUE(s.start(fresh_dir("chunked"), true));
+  ASSERT_TRUE(s.start(testing::fresh_folder("chunked"), true));
   const std::string head = "POST /invoke/workspace_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) +
                            "\r\nX-Corvane-Token: " + s.token + "\r\nContent-Type: application/json\r\n";
   const std::string piece(64 << 10, ' ');
